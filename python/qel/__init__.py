@@ -1,0 +1,6 @@
+"""qel: values as self-describing byte strings, with content-addressed operations on them."""
+from . import qel as _native
+from .qel import *  # noqa: F401,F403 - the native module's public names
+
+PanicException = _native.PanicException
+__all__ = list(_native.__all__)
