@@ -1,0 +1,38 @@
+#include "various/bytes_to_qel_value.hpp"
+
+#include <fmt/format.h>
+
+namespace qel::various {
+
+using namespace layout_types;
+
+std::expected<Any0_, std::string> decode_qel_value_layout(ValueBytes input) {
+    if (input.empty()) return std::unexpected(std::string("Qel value is empty"));
+    std::uint8_t first = input[0];
+    if (first == kStoredElsewhere)
+        return std::unexpected(std::string("StoredElsewhere cannot be decoded from serialized Qel bytes"));
+    std::uint8_t v = kVariantOfHeader1[first];
+    if (v == 255) {
+        if (!is_family_byte(first)) return std::unexpected(fmt::format("Unknown Qel value header byte: {}", first));
+        if (input.size() < 2)
+            return std::unexpected(fmt::format("Unknown second Qel value header byte for first byte {}: None", first));
+        v = variant_of_header2(first, input[1]);
+        if (v == 255)
+            return std::unexpected(
+                fmt::format("Unknown second Qel value header byte for first byte {}: Some({})", first, input[1]));
+    }
+    const LayoutInfo& l = kLayouts[v];
+    if (l.inline_size) {
+        // Inline layouts take their fixed number of bytes; a shorter input is refused rather than
+        // read past.
+        if (input.size() < l.inline_size)
+            return std::unexpected(
+                fmt::format("{} requires at least {} bytes, received {}", l.name, l.inline_size, input.size()));
+        return qel_value_from_pointer_no_copy(input.data());
+    }
+    auto copy = checked_copy_for_layout(static_cast<Any0Variant>(v), input);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    return qel_value_from_pointer_no_copy(*copy);
+}
+
+}  // namespace qel::various
