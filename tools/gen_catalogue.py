@@ -186,7 +186,15 @@ def main():
     for i, (var, what, target) in enumerate(kinds):
         w(f"    {var} = {i},  // {what} {target}")
     w("};")
-    w(f"inline constexpr std::size_t kKindCount = {len(kinds)};\n")
+    w(f"inline constexpr std::size_t kKindCount = {len(kinds)};")
+    kind_of = {}
+    for i, (var, what, target) in enumerate(kinds):
+        members = unions[target] if what == "union" else [target]
+        for m in members:
+            kind_of[by_name[m[:-1]]["variant"]] = var
+    w("// The kind of each layout, by handle variant.")
+    w(f"inline constexpr std::array<Any1Variant, kLayoutCount> kKindOfVariant = {{" +
+      ", ".join(f"Any1Variant::{kind_of[v]}" for v in range(len(layouts))) + "};\n")
     w("// Union handles: member number = position in the union's list.")
     for u, members in unions.items():
         base = u[:-1]

@@ -152,3 +152,11 @@ TEST(LayoutCatalogue, TablesAgree) {
     EXPECT_EQ(kNamedUnions[13].members[0], Any0Variant::StartsWith);
     EXPECT_EQ(kNamedUnions[17].count, 158u);
 }
+
+TEST(LayoutCatalogue, KindOfEveryLayout) {
+    EXPECT_EQ(kKindOfVariant[static_cast<int>(Any0Variant::Int32)], Any1Variant::Int);
+    EXPECT_EQ(kKindOfVariant[static_cast<int>(Any0Variant::FType)], Any1Variant::Type);
+    EXPECT_EQ(kKindOfVariant[static_cast<int>(Any0Variant::FsType)], Any1Variant::FsType);
+    EXPECT_EQ(kKindOfVariant[static_cast<int>(Any0Variant::StringMedium)], Any1Variant::String);
+    EXPECT_EQ(kKindOfVariant[static_cast<int>(Any0Variant::Nil)], Any1Variant::Nil);
+}
