@@ -12,6 +12,28 @@ namespace {
 PyObject* g_panic_exception = nullptr;
 }
 
+void release_reference(PyObject* o) noexcept {
+    if (gil::held()) {
+        Py_DECREF(o);
+        return;
+    }
+    gil::Acquire lock;
+    Py_DECREF(o);
+}
+
+PyRef PyRef::checked(PyObject* o) {
+    if (!o) throw PythonErrorSet{};
+    return steal(o);
+}
+
+void raise(PyObject* exception_type, const char* message) {
+    PyErr_SetString(exception_type, message);
+    throw PythonErrorSet{};
+}
+
+PyRef none() { return PyRef::borrow(Py_None); }
+PyRef not_implemented() { return PyRef::borrow(Py_NotImplemented); }
+
 PyObject* panic_exception_type() noexcept { return g_panic_exception; }
 
 PyObject* create_panic_exception_type() {
