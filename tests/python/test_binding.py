@@ -145,3 +145,10 @@ class TestTypeValueRegistrations:
         with pytest.raises(probe.PanicException, match="^registration panicked$"):
             probe.run_panicking_registration(target)
         assert target.__all__ == ["B1", "B2"]
+
+
+@pytest.mark.parametrize("register", [probe.register_classes_into, probe.register_functions_into])
+def test_a_failing_class_or_function_registration_stops_with_its_error(register):
+    # The module entry lets this error end the import instead of going on.
+    with pytest.raises(TypeError):
+        register(object())

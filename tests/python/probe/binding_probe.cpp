@@ -12,6 +12,7 @@
 #include "python/arguments.hpp"
 #include "python/binding.hpp"
 #include "python/class_kit.hpp"
+#include "python/functions.hpp"
 #include "python/gil.hpp"
 #include "python/module_surface.hpp"
 #include "python/type_values.hpp"
@@ -187,6 +188,17 @@ PyRef run_panicking_registration(PyObject*, PyObject* args, PyObject* kwargs) {
     return none();
 }
 
+// The module entry's registration steps, given a target that refuses attributes.
+constexpr const char* kTarget[] = {"target"};
+PyRef register_classes_into(PyObject*, PyObject* args, PyObject* kwargs) {
+    register_classes(bind_arguments("register_classes_into", kTarget, args, kwargs)[0]);
+    return none();
+}
+PyRef register_functions_into(PyObject*, PyObject* args, PyObject* kwargs) {
+    register_functions(bind_arguments("register_functions_into", kTarget, args, kwargs)[0]);
+    return none();
+}
+
 template <auto F>
 PyCFunction fn() {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Entry<F>::call));
@@ -204,6 +216,8 @@ PyMethodDef g_methods[] = {
     {"broken_class", fn<&broken_class>(), METH_NOARGS, nullptr},
     {"run_registrations", fn<&run_registrations>(), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"run_panicking_registration", fn<&run_panicking_registration>(), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"register_classes_into", fn<&register_classes_into>(), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"register_functions_into", fn<&register_functions_into>(), METH_VARARGS | METH_KEYWORDS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
