@@ -14,9 +14,11 @@ namespace {
 struct Ledger {
     enum class Kind { Add, Touch, SetSame, MutateInPlace, Emit, Fail };
     struct Event {
+        Event(Kind k, int count = 0, std::shared_ptr<int> t = {})
+            : kind(k), n(count), token(std::move(t)) {}
         Kind kind;
-        int n = 0;
-        std::shared_ptr<int> token = nullptr;  // shows when the runtime destroys an event
+        int n;
+        std::shared_ptr<int> token;  // shows when the runtime destroys an event
     };
     struct State {
         int total = 0;

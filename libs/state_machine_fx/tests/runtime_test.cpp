@@ -210,7 +210,7 @@ struct SwitchBoundary {
 TEST(Runtime3, StepsABCThenAdaptsABC) {
     Log trace;
     Runtime3<Switchboard, Tracer, Tracer, Tracer, SwitchBoundary> rt(
-        Switchboard{}, Tracer{"A", &trace}, Tracer{"B", &trace}, Tracer{"C", &trace},
+        Switchboard{}, Tracer{"A", &trace, {}, {}}, Tracer{"B", &trace, {}, {}}, Tracer{"C", &trace, {}, {}},
         SwitchBoundary{&trace});
     rt.submit({2, 30});
     rt.submit({0, 10});
