@@ -70,7 +70,7 @@ def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible()
             cls()
 
 
-def test_functions_have_their_signatures_and_answer_not_yet_implemented():
+def test_functions_have_their_signatures_and_unbuilt_ones_answer_not_yet_implemented():
     for name, signature in FUNCTIONS:
         function = getattr(qel, name)
         assert function.__name__ == name
@@ -80,8 +80,6 @@ def test_functions_have_their_signatures_and_answer_not_yet_implemented():
         "Apply normal local-process startup policy after the public Python module is\n"
         "initialized. Failures remain observable through Pelmarix status and do not\n"
         "prevent local-only use of the library.")
-    with pytest.raises(qel.PanicException, match="^not yet implemented$"):
-        qel.parse_platonic_uid(uid_string="🍃-00000000000000000000")
     with pytest.raises(qel.PanicException, match="^not yet implemented$"):
         qel.fill_in_missing_list(1, vals_to_fill=2, required_by_keyword=3)
 
