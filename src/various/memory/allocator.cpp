@@ -13,6 +13,10 @@
 #include "kit/panic.hpp"
 #include "various/memory/backing.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace qel::various::memory {
 namespace {
 
@@ -33,6 +37,16 @@ constinit thread_local ShelfSlot LOCAL_SHELF_ALLOCATOR{nullptr, 0};
 constinit thread_local ScratchSlot LOCAL_SCRATCHWORKSPACE_ALLOCATOR{nullptr, 0};
 
 kit::LazyCell<std::uint64_t> THREAD_LOCAL_ALLOCATOR_SIZE_BYTES;
+
+// Allocator records are never freed: cursors and libraries keep their addresses after the
+// thread's slot is gone. Tell the leak checker that this is meant.
+template <class T>
+T* keep_for_the_process(T* record) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(record);
+#endif
+    return record;
+}
 
 // Resets a borrow counter that was taken for a creation which did not complete.
 struct BorrowRollback {
@@ -65,7 +79,7 @@ Created create_backing(std::string_view type_name, std::string_view failure_pref
 ShelfAllocator* create_shelf_allocator() {
     Created c = create_backing("ShelfAllocator", "Failed to acquire shelf allocator backing: ");
     // The record lives as long as the region: cursors keep its address.
-    auto* a = new ShelfAllocator{c.backing.start, c.backing.start + c.backing.size, c.backing.start, false, c.entity};
+    auto* a = keep_for_the_process(new ShelfAllocator{c.backing.start, c.backing.start + c.backing.size, c.backing.start, false, c.entity});
     on_thread_local_allocator_created(
         {"shelf", &a->entity, c.backing.id, c.configured, c.backing.size, c.backing.start});
     return a;
@@ -73,7 +87,7 @@ ShelfAllocator* create_shelf_allocator() {
 
 ScratchAllocator* create_scratch_allocator() {
     Created c = create_backing("ScratchAllocator", "Failed to acquire scratch allocator backing: ");
-    auto* a = new ScratchAllocator{c.backing.start, c.backing.start, c.backing.start + c.backing.size, false, c.entity};
+    auto* a = keep_for_the_process(new ScratchAllocator{c.backing.start, c.backing.start, c.backing.start + c.backing.size, false, c.entity});
     on_thread_local_allocator_created(
         {"scratch", &a->entity, c.backing.id, c.configured, c.backing.size, c.backing.start});
     return a;
