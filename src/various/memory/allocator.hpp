@@ -151,6 +151,8 @@ struct ShelfReservation {
 };
 ShelfReservation reserve_on_shelf(std::uint64_t n);
 
+// This thread's frontier, to save before a computation and move back to afterwards.
+inline std::uint64_t get_shelf_allocator_frontier_this_thread() { return borrow_shelf_allocator()->frontier; }
 // Sets this thread's frontier to a saved value and zeroes everything it releases.
 void set_shelf_allocator_frontier_and_clear_this_thread(std::uint64_t saved_frontier);
 

@@ -38,7 +38,7 @@ std::string panic_text(const std::function<void()>& fn) {
     return "<no panic>";
 }
 
-std::uint64_t frontier() { return borrow_shelf_allocator()->frontier; }
+std::uint64_t frontier() { return get_shelf_allocator_frontier_this_thread(); }
 
 const char* kOutOfSpace = "The ShelfAllocator ran out of space. 💥💥";
 
