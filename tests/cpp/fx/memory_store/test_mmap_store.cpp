@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fx/memory_store/mmap_store.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
+
+using namespace qel::fx::memory_store;
+namespace tsm = qel::fx::type_store_manager;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file-backed kinds are not bootstrap names; the fixture answers them as the type store will.
+std::expected<tsm::EntityTypeToken, std::string> test_resolver(std::string_view name) {
+    if (name == "MmapFileBacked") return tsm::EntityTypeToken{1, 2, 3, 4, 5};
+    if (name == "MmapFileBackedGrowable") return tsm::EntityTypeToken{6, 7, 8, 9, 10};
+    return std::unexpected(std::string("unknown ") + std::string(name));
+}
+
+class MmapStore : public testing::Test {
+protected:
+    void SetUp() override {
+        tsm::install_encoding_resolver(&test_resolver);
+        char tmpl[] = "/tmp/qel_mmap_store_XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        page_ = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    }
+    void TearDown() override {
+        tsm::install_encoding_resolver(nullptr);
+        fs::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    void write_file(const std::string& p, std::size_t n, char fill = 'q') {
+        std::ofstream(p, std::ios::binary) << std::string(n, fill);
+    }
+    static std::uint64_t file_size(const std::string& p) { return fs::file_size(p); }
+    static const MmapStoreEntryInfo* find(const std::vector<MmapStoreEntryInfo>& all, const EntityUidBytes& uid) {
+        for (const auto& e : all)
+            if (e.uid == uid) return &e;
+        return nullptr;
+    }
+
+    std::string dir_;
+    std::uint64_t page_ = 0;
+};
+
+std::string text_field(const MmapStoreError& e, const char* name) {
+    auto v = e.field(name);
+    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "<missing>";
+}
+
+}  // namespace
+
+TEST_F(MmapStore, FileMappingWithReservationGrowsInPlace) {
+    const std::string p = path("db.qel");
+    write_file(p, 100);
+    const std::uint8_t ctx[] = {44, 1, 2};
+    auto m = mmap_file_and_reserve_subsequent(p, 5000, false, std::nullopt, std::nullopt,
+                                              std::span<const std::uint8_t>(ctx));
+    ASSERT_TRUE(m.has_value()) << m.error().debug_text();
+    EXPECT_EQ(m->mmapped_file_size, page_);
+    EXPECT_EQ(file_size(p), page_);  // lengthened to one page
+    auto* bytes = reinterpret_cast<char*>(m->start_address);
+    EXPECT_EQ(bytes[0], 'q');
+    EXPECT_EQ(bytes[100], 0);
+    EXPECT_EQ(m->uid[0], 33);
+    EXPECT_EQ(m->uid[1], 6);  // the MmapFileBackedGrowable token
+
+    auto all = mmap_store_entries();
+    auto* e = find(all, m->uid);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->kind, "MmapFileBackedGrowable");
+    EXPECT_EQ(e->reserved_size, 5000u);
+    EXPECT_EQ(e->disk_page_size, page_);
+    EXPECT_TRUE(e->file_had_existed);
+    ASSERT_EQ(e->mem_reservations.size(), 1u);
+    EXPECT_EQ(e->mem_reservations[0].size, (5000 + page_ - 1) / page_ * page_);
+    EXPECT_EQ(e->end_address, e->start_address + e->mem_reservations[0].size);
+    EXPECT_EQ(e->context, std::vector<std::uint8_t>(ctx, ctx + 3));
+
+    // Growing by one byte grows by a page, right behind the first piece, shared with the file.
+    const std::uint64_t reserved_len = e->mem_reservations[0].size;
+    ASSERT_TRUE(grow_file_into_subsequent(m->uid, 1).has_value());
+    bytes[page_] = 'z';
+    ASSERT_TRUE(sync_memory_mapped_file_changes(p, m->uid).has_value());
+    {
+        std::ifstream f(p, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(f)), {});
+        ASSERT_EQ(content.size(), 2 * page_);
+        EXPECT_EQ(content[page_], 'z');
+    }
+    all = mmap_store_entries();
+    e = find(all, m->uid);
+    EXPECT_EQ(e->mmapped_file_size, 2 * page_);
+    ASSERT_EQ(e->mmap_file_regions.size(), 2u);
+    EXPECT_EQ(e->mmap_file_regions[1].start_address, m->start_address + page_);
+
+    // The reservation is full; one more byte does not fit.
+    ASSERT_EQ(reserved_len, 2 * page_);
+    auto over = grow_file_into_subsequent(m->uid, 1);
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error().error_type, "InvalidGrowthOperation");
+    EXPECT_EQ(over.error().what(), "Growth " + std::to_string(page_) + " exceeds reserved space 5000.");
+
+    ASSERT_TRUE(delete_mmap(m->uid).has_value());
+    auto again = delete_mmap(m->uid);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().error_type, "MmapNotFound");
+    EXPECT_EQ(std::get<EntityUidBytes>(*again.error().field("handle")), m->uid);
+    EXPECT_EQ(find(mmap_store_entries(), m->uid), nullptr);
+}
+
+TEST_F(MmapStore, FileMappingRefusals) {
+    const std::string existing = path("a");
+    write_file(existing, 10);
+    const std::string missing = path("missing");
+
+    auto zero = mmap_file_and_reserve_subsequent(existing, 0, true, 0, std::nullopt, std::nullopt);
+    EXPECT_EQ(zero.error().error_type, "InvalidSize");
+    EXPECT_EQ(zero.error().what(), "Initial file size cannot be zero");
+
+    auto align = mmap_file_and_reserve_subsequent(existing, 0, true, std::nullopt, page_ + 1, std::nullopt);
+    EXPECT_EQ(align.error().error_type, "InvalidAlignment");
+    EXPECT_EQ(align.error().what(), "Address must be page aligned");
+
+    auto absent = mmap_file_and_reserve_subsequent(missing, 0, false, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(absent.error().error_type, "FileNotFound");
+    EXPECT_EQ(absent.error().what(), "File does not exist");
+    EXPECT_EQ(text_field(absent.error(), "path"), missing);
+    EXPECT_FALSE(fs::exists(missing));
+
+    auto nul = mmap_file_and_reserve_subsequent(std::string_view("x\0y", 3), 0, true, std::nullopt, std::nullopt,
+                                                std::nullopt);
+    EXPECT_EQ(nul.error().error_type, "FileOpenError");
+    EXPECT_EQ(nul.error().what(), "nul byte found in provided data at position: 1");
+
+    // Address 0 is never honoured: the reservation is released, nothing registered.
+    const auto count = mmap_store_entries().size();
+    auto at0 = mmap_file_and_reserve_subsequent(existing, 1 << 20, false, std::nullopt, 0, std::nullopt);
+    EXPECT_EQ(at0.error().error_type, "MmapError");
+    EXPECT_EQ(at0.error().what(), "Failed to reserve subsequent memory at desired address: 0x0");
+    auto at0b = mmap_file_and_reserve_subsequent(existing, 0, false, std::nullopt, 0, std::nullopt);
+    EXPECT_EQ(at0b.error().what(), "Failed to map at desired address: 0x0");
+    EXPECT_EQ(mmap_store_entries().size(), count);
+
+    // A created file without an initial size is one page; nothing reserved, nothing to grow into.
+    auto created = mmap_file_and_reserve_subsequent(missing, 0, true, std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(created.has_value());
+    EXPECT_EQ(file_size(missing), page_);
+    auto all = mmap_store_entries();
+    EXPECT_FALSE(find(all, created->uid)->file_had_existed);
+    EXPECT_EQ(find(all, created->uid)->end_address, created->start_address + page_);
+    EXPECT_EQ(grow_file_into_subsequent(created->uid, 1).error().what(),
+              "Growth " + std::to_string(page_) + " exceeds reserved space 0.");
+    ASSERT_TRUE(delete_mmap(created->uid).has_value());
+}
+
+// A reservation shorter than the file would let the file mapping spill over address space that
+// is not ours; the reservation then covers the whole file.
+TEST_F(MmapStore, ReservationCoversAFileLargerThanIt) {
+    const std::string p = path("big");
+    write_file(p, 3 * page_ + 1);
+    auto m = mmap_file_and_reserve_subsequent(p, 1, false, std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->mmapped_file_size, 4 * page_);
+    auto all = mmap_store_entries();
+    auto* e = find(all, m->uid);
+    EXPECT_EQ(e->reserved_size, 1u);
+    EXPECT_GE(e->mem_reservations[0].size, 4 * page_);
+    EXPECT_EQ(grow_file_into_subsequent(m->uid, 1).error().error_type, "InvalidGrowthOperation");
+    ASSERT_TRUE(delete_mmap(m->uid).has_value());
+}
+
+TEST_F(MmapStore, FileBackedBufferAndSync) {
+    const std::string p = path("fb");
+    write_file(p, 3 * page_);
+    testing::internal::CaptureStderr();
+    auto uid = create_file_backed_mem_buffer(100, std::nullopt, p, std::nullopt);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(uid.has_value());
+    EXPECT_EQ(file_size(p), 100u);  // cut to size
+    EXPECT_EQ(err.rfind("🔥 Created file-backed mmap at desired_addr=None result=0x", 0), 0u) << err;
+    EXPECT_NE(err.find(", size=100, path=" + p + "\n"), std::string::npos) << err;
+
+    // The same file twice: a sync by path flushes both.
+    testing::internal::CaptureStderr();
+    auto uid2 = create_file_backed_mem_buffer(100, std::nullopt, p, std::nullopt);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(uid2.has_value());
+    auto all = mmap_store_entries();
+    std::memcpy(reinterpret_cast<void*>(find(all, *uid)->start_address), "hello", 5);
+    EXPECT_TRUE(sync_memory_mapped_file_changes(p, std::nullopt).has_value());
+    EXPECT_EQ(grow_file_into_subsequent(*uid, 1).error().what(), "Mapping is not growable");
+
+    // Size 0: the file is cut, the empty mapping refused.
+    testing::internal::CaptureStderr();
+    auto empty = create_file_backed_mem_buffer(0, std::nullopt, p, std::nullopt);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(empty.has_value());
+    EXPECT_EQ(empty.error().error_type, "MmapError");
+    EXPECT_EQ(file_size(p), 0u);
+    EXPECT_EQ(create_file_backed_mem_buffer(1, std::nullopt, std::string_view("a\0", 2), std::nullopt)
+                  .error()
+                  .error_type,
+              "InvalidPath");
+
+    // A path no entry holds: timestamps are updated, then NotFound; a missing path fails earlier.
+    const std::string other = path("other");
+    write_file(other, 1);
+    auto nf = sync_memory_mapped_file_changes(other, std::nullopt);
+    EXPECT_EQ(nf.error().error_type, "NotFound");
+    EXPECT_EQ(nf.error().what(), "No mappings found for path: " + other);
+    auto gone = sync_memory_mapped_file_changes(path("nope"), std::nullopt);
+    EXPECT_EQ(gone.error().error_type, "SyncError");
+    EXPECT_EQ(gone.error().what(), "Failed to update timestamps: No such file or directory (os error 2)");
+
+    // An anonymous entry is passed over when syncing by UID.
+    auto anon = create_anonymous_mem_buffer_with_addr_from_bytes(page_, std::nullopt, std::nullopt);
+    ASSERT_TRUE(anon.has_value());
+    EXPECT_EQ(sync_memory_mapped_file_changes(other, anon->uid).error().error_type, "NotFound");
+    EXPECT_EQ(grow_file_into_subsequent(anon->uid, 1).error().what(), "Mapping is not growable");
+
+    for (const auto& u : {*uid, *uid2, anon->uid}) ASSERT_TRUE(delete_mmap(u).has_value());
+}
+
+TEST_F(MmapStore, AnonymousRegionsAndTheShrinkingRetry) {
+    auto r = create_anonymous_mem_buffer_with_addr_from_bytes(page_, std::nullopt, std::nullopt);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(entity_uid_text(r->uid).rfind("ET.MmapAnonymous('🍃-", 0), 0u);
+    EXPECT_EQ(create_anonymous_mem_buffer_with_addr_from_bytes(page_, page_ + 1, std::nullopt).error(),
+              "Error: invalid alignment of address: Some(" + std::to_string(page_ + 1) + ")");
+    EXPECT_EQ(create_anonymous_mem_buffer_with_addr_from_bytes(page_, 0, std::nullopt).error(),
+              "Error: failed to map at desired address: Some(0)");
+    EXPECT_EQ(create_anonymous_mem_buffer_with_addr_from_bytes(0, std::nullopt, std::nullopt).error(),
+              "Error allocating anonymous mmap: Invalid argument (os error 22)");
+
+    // No attempt at all: both sizes are the request.
+    auto none = create_anonymous_mem_buffer_with_addr_iterative_resize_from_bytes(page_, std::nullopt, std::nullopt,
+                                                                                  0, 0.95);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error().debug_text(),
+              "Error.MmapError(what=\"Failed to create anonymous mmap after max_resize_attempts\", "
+              "original_desired_mem_size=" +
+                  std::to_string(page_) + ", final_attempted_mem_size=" + std::to_string(page_) + ")");
+
+    // Three sizes beyond any address space; the final size is the next one, never tried.
+    auto fail = create_anonymous_mem_buffer_with_addr_iterative_resize_from_bytes(1ull << 60, std::nullopt,
+                                                                                  std::nullopt, 3, 0.5);
+    ASSERT_FALSE(fail.has_value());
+    EXPECT_EQ(std::get<std::uint64_t>(*fail.error().field("final_attempted_mem_size")), 1ull << 57);
+
+    // The second size fits.
+    const std::uint8_t owner[] = {33, 9};
+    auto shrunk = create_anonymous_mem_buffer_with_addr_iterative_resize_from_bytes(
+        1ull << 60, std::nullopt, std::span<const std::uint8_t>(owner), 2, 1.0 / (1 << 30));
+    ASSERT_TRUE(shrunk.has_value());
+    EXPECT_EQ(shrunk->size, 1ull << 30);
+    auto all = mmap_store_entries();
+    EXPECT_EQ(find(all, shrunk->uid)->context, std::vector<std::uint8_t>(owner, owner + 2));
+    EXPECT_EQ(find(all, shrunk->uid)->end_address, shrunk->start_address + (1ull << 30));
+
+    // Deleting keeps the order of the rest.
+    auto before = mmap_store_entries();
+    ASSERT_TRUE(delete_mmap(r->uid).has_value());
+    auto after = mmap_store_entries();
+    std::vector<EntityUidBytes> expected;
+    for (const auto& e : before)
+        if (e.uid != r->uid) expected.push_back(e.uid);
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].uid, expected[i]);
+    ASSERT_TRUE(delete_mmap(shrunk->uid).has_value());
+}
+
+TEST_F(MmapStore, ReadOnlyFileMapping) {
+    const std::string p = path("ro");
+    write_file(p, 5, 'r');
+    auto m = mmap_read_only_file(p);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->bytes().data()), m->length()), "rrrrr");
+
+    const std::string e = path("empty");
+    write_file(e, 0);
+    auto em = mmap_read_only_file(e);
+    ASSERT_TRUE(em.has_value());
+    EXPECT_EQ(em->length(), 0u);
+    EXPECT_EQ(em->address(), 0u);
+
+    EXPECT_EQ(mmap_read_only_file(dir_).error().message, "mmap_read_only_file expects a regular file");
+    EXPECT_EQ(mmap_read_only_file(path("nope")).error().message, "No such file or directory (os error 2)");
+}
