@@ -166,3 +166,29 @@ TEST(Any0, ElementConversions) {
     EXPECT_EQ(u64.variant_number, 154);
     EXPECT_EQ(Bytes(u64.to_bytes().begin(), u64.to_bytes().end()), (Bytes{14, 8, 7, 6, 5, 4, 3, 2, 1}));
 }
+
+TEST(Any0, CopyingReaderCopiesOntoTheShelf) {
+    Bytes s = {17, 3, 'a', 'b', 'c'};
+    Any0_ a = qel_value_from_pointer(s.data());
+    EXPECT_EQ(a.variant_number, 109);
+    EXPECT_NE(stored(a), s.data());
+    s[2] = 'z';  // the copy does not follow the source
+    EXPECT_EQ(Bytes(a.to_bytes().begin(), a.to_bytes().end()), (Bytes{17, 3, 'a', 'b', 'c'}));
+
+    Bytes medium = {18, 0xFF, 0xFF};
+    medium.resize(65538, 'x');
+    Any0_ m = qel_value_from_pointer(medium.data());
+    EXPECT_EQ(Bytes(m.to_bytes().begin(), m.to_bytes().end()), medium);
+}
+
+TEST(Any0, FromBytesOfArrays) {
+    auto empty = Array1_::from_bytes(Bytes{40, 0});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(Bytes(empty->to_bytes().begin(), empty->to_bytes().end()), (Bytes{40, 0}));
+    EXPECT_EQ(Array1_::from_bytes(Bytes{40, 1}).error(), "Array1 claims 3 bytes, received 2");
+    EXPECT_EQ(Array1_::from_bytes(Bytes{40}).error(), "Array1 requires at least 2 bytes, received 1");
+    EXPECT_EQ(Array1_::from_bytes(Bytes{41, 0}).error(), "wrong Array1 header: 41");
+    Bytes overflow = {41, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(Array2_::from_bytes(overflow).error(), "Array2 claimed size overflow");
+    EXPECT_EQ(Array2_::from_bytes(Bytes{41, 1, 0, 0, 0, 0, 0, 0, 0}).error(), "Array2 claims 10 bytes, received 9");
+}

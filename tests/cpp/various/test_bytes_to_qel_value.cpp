@@ -46,3 +46,13 @@ TEST(LayoutDecoder, InlineLayoutsNeedNoShelf) {
     EXPECT_EQ(r->variant_number, 133);
     EXPECT_EQ(r->to_bytes().size(), 5u);
 }
+
+TEST(LayoutDecoder, CopiesPointerLayoutsWithTheTrailingBytes) {
+    Bytes b = {17, 2, 'h', 'i', 0xEE};
+    auto r = decode_qel_value_layout(b);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->variant(), Any0Variant::StringShort);
+    EXPECT_NE(*r->ptr_to_data(), b.data());
+    EXPECT_EQ(r->to_bytes().size(), 4u);
+    EXPECT_EQ((*r->ptr_to_data())[4], 0xEE);  // copied along, ignored
+}
