@@ -241,6 +241,7 @@ def main():
         base = u[:-1]
         hsize = max((int(by_name[m[:-1]]["size"]) if by_name[m[:-1]]["inline"] else 9) for m in members)
         w(f"struct {u} : UnionHandle<{u}, {base}Member, k{base}Members, {hsize}> {{")
+        w(f'    static constexpr std::string_view kUnionName = "{u}";')
         if f"{u}.inc" in member_files:
             w(f'#include "layout_types/members/{u}.inc"')
         w("};")
