@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -89,8 +91,11 @@ void report_uncaught_panic(std::string_view message) {
 }
 
 std::thread spawn_named_thread(std::string name, std::function<void()> body) {
-    return std::thread([name = std::move(name), body = std::move(body)]() mutable {
+    // The caller returns once the thread carries its name, so the name shows at once.
+    auto named = std::make_shared<std::latch>(1);
+    std::thread t([name = std::move(name), body = std::move(body), named]() mutable {
         set_current_thread_name(std::move(name));
+        named->count_down();
         try {
             body();
         } catch (const Panic& p) {
@@ -103,6 +108,8 @@ std::thread spawn_named_thread(std::string name, std::function<void()> body) {
             report_uncaught_panic("Box<dyn Any>");
         }
     });
+    named->wait();
+    return t;
 }
 
 }  // namespace qel::kit

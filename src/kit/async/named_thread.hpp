@@ -11,7 +11,7 @@
 
 namespace qel::kit {
 
-// Starts a thread named `name`. Its top frame catches a panic (or any other exception) escaping
+// Starts a thread named `name` and returns once the name is set. Its top frame catches a panic (or any other exception) escaping
 // `body` and reports it, so a failing thread never ends the process. Throws std::system_error
 // when the OS refuses a new thread.
 std::thread spawn_named_thread(std::string name, std::function<void()> body);
