@@ -14,7 +14,7 @@
 
 namespace qel::fx::runtime {
 
-SharedRuntime SHARED_RUNTIME;
+SharedRuntime& SHARED_RUNTIME = *new SharedRuntime();
 
 std::optional<std::string> read_process_env(std::string_view name) {
     const char* v = std::getenv(std::string(name).c_str());

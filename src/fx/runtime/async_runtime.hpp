@@ -64,7 +64,8 @@ private:
     kit::LazyCell<kit::Runtime*> cell_;  // leaked on purpose: its threads end with the process
 };
 
-extern SharedRuntime SHARED_RUNTIME;
+// Never destroyed, like the runtime itself.
+extern SharedRuntime& SHARED_RUNTIME;
 
 // Runs `fut` to completion and returns its output; a panic inside it is thrown again here.
 // Outside any runtime (the Python thread, dedicated threads) the future is polled on the calling

@@ -11,9 +11,10 @@
 namespace qel::fx::runtime {
 
 std::atomic<std::uint64_t> NEXT_RUNTIME_THREAD_ID{1};
-kit::PoisonMutex<RuntimeThreadMap> RUNTIME_THREADS;
+kit::PoisonMutex<RuntimeThreadMap>& RUNTIME_THREADS = *new kit::PoisonMutex<RuntimeThreadMap>();
 std::atomic<std::uint64_t> RUNTIME_THREAD_EVENTS_DROPPED{0};
-kit::LazyCell<kit::Sender<RuntimeThreadLifecycleEvent>> RUNTIME_THREAD_EVENT_TX;
+kit::LazyCell<kit::Sender<RuntimeThreadLifecycleEvent>>& RUNTIME_THREAD_EVENT_TX =
+    *new kit::LazyCell<kit::Sender<RuntimeThreadLifecycleEvent>>();
 
 namespace {
 

@@ -45,10 +45,12 @@ using RuntimeThreadSnapshot = RuntimeThreadRecord;
 using RuntimeThreadMap = boost::unordered_flat_map<std::uint64_t, RuntimeThreadRecord>;
 
 extern std::atomic<std::uint64_t> NEXT_RUNTIME_THREAD_ID;         // first id 1
-extern kit::PoisonMutex<RuntimeThreadMap> RUNTIME_THREADS;        // records are never removed
+// The registries are never destroyed: runtime threads and the collector outlive static
+// destruction at process exit.
+extern kit::PoisonMutex<RuntimeThreadMap>& RUNTIME_THREADS;       // records are never removed
 extern std::atomic<std::uint64_t> RUNTIME_THREAD_EVENTS_DROPPED;  // full or closed channel
 // The sending end of the event channel; its first use starts the collector.
-extern kit::LazyCell<kit::Sender<RuntimeThreadLifecycleEvent>> RUNTIME_THREAD_EVENT_TX;
+extern kit::LazyCell<kit::Sender<RuntimeThreadLifecycleEvent>>& RUNTIME_THREAD_EVENT_TX;
 
 // Forces RUNTIME_THREAD_EVENT_TX.
 kit::Sender<RuntimeThreadLifecycleEvent>& runtime_thread_event_tx();
