@@ -56,7 +56,10 @@ struct LentRole {
 };
 }  // namespace detail
 
-Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)), ctx_(static_cast<int>(config_.worker_threads)) {
+// The context always uses the locking scheduler: with a concurrency hint of 1 Asio keeps what a
+// thread posts from inside a handler in that thread's private queue until the handler returns,
+// which a worker blocked in block_in_place would never do, so its stand-in could not see it.
+Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)), ctx_(BOOST_ASIO_CONCURRENCY_HINT_SAFE) {
     if (config_.flavor == RuntimeFlavor::CurrentThread) return;
     if (config_.worker_threads == 0) panic("worker_threads must be at least 1");
     work_.emplace(ctx_.get_executor());

@@ -113,6 +113,33 @@ TEST(Runtime, BlockInPlaceOnTheOnlyWorkerDoesNotDeadlock) {
     EXPECT_EQ(outer.blocking_join().value(), 42);
 }
 
+// The blocked worker itself hands work to a task of the runtime and waits for its answer: what
+// it posts while blocked must reach the stand-in.
+TEST(Runtime, BlockedWorkerFeedsAnotherTask) {
+    RuntimeConfig c;
+    c.worker_threads = 1;
+    c.max_blocking_threads = 1;
+    c.thread_name = "qel-test-bip";
+    Runtime rt(c);
+    auto [tx, rx] = channel<OneShotSender<int>>(1);
+    auto server = spawn(rt.executor(), [](Receiver<OneShotSender<int>> rx) -> Task<void> {
+        while (auto reply = co_await rx.recv()) (void)std::move(*reply).send(7);
+    }(std::move(rx)));
+    auto client = spawn(rt.executor(), [](Runtime& rt, Sender<OneShotSender<int>> tx) -> Task<int> {
+        co_await sleep(1ms);  // the server is waiting by now
+        co_return block_in_place([&] {
+            return rt.block_on([](Sender<OneShotSender<int>> tx) -> Task<int> {
+                auto [reply_tx, reply_rx] = oneshot<int>();
+                (void)tx.try_send(std::move(reply_tx));  // wakes the server from this thread
+                co_return (co_await reply_rx.recv()).value();
+            }(tx));
+        });
+    }(rt, tx));
+    EXPECT_EQ(client.blocking_join().value(), 7);
+    { auto drop = std::move(tx); }
+    EXPECT_TRUE(server.blocking_join());
+}
+
 TEST(Runtime, CurrentThreadRuntimeRefusesBlockInPlace) {
     RuntimeConfig c;
     c.flavor = RuntimeFlavor::CurrentThread;
