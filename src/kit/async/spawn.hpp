@@ -36,6 +36,7 @@ public:
     // The task's result, or how it failed. A task destroyed unfinished (its runtime was torn
     // down) counts as cancelled.
     Task<JoinResult<T>> join() { return join_impl(std::move(rx_)); }
+    // For threads outside the runtime (a worker would stall without block_in_place).
     JoinResult<T> blocking_join() {
         auto got = rx_.blocking_recv();
         if (!got) return std::unexpected(JoinError{JoinError::Kind::Cancelled, {}});
