@@ -87,8 +87,9 @@ std::optional<std::int64_t> into_i64(const Any0_& v) noexcept;
 // conversion with the message of the ValueError that the Python side raises.
 std::expected<std::vector<Type_>, std::string> values_to_types(std::span<const Any0_> values);
 
-// The debugging form of a value (defined with the text forms).
+// The debugging form of a value and its pretty form at depth 0 (defined with the text forms).
 std::string debug_form(const Any0_& v);
+std::string pretty_print_form(const Any0_& v);
 
 // Element conversions used by the fixed-stride and indexed array constructors.
 std::vector<std::uint8_t> element_bytes(const Any0_& element);

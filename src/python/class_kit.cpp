@@ -4,9 +4,11 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "kit/panic.hpp"
+#include "python/conversion.hpp"
 #include "python/module_surface.hpp"
 
 namespace qel::python {
@@ -42,6 +44,7 @@ PyRef construction_not_yet_implemented(PyTypeObject*, PyObject*, PyObject*) {
 }
 
 std::array<PyTypeObject*, kClassCount> g_types{};  // created once, never released
+std::unordered_map<PyTypeObject*, std::size_t> g_value_class_index;  // value classes only
 
 ClassDefinition definition_of(std::string_view name) {
     ClassDefinition found = nullptr;
@@ -60,6 +63,9 @@ void check_definitions_name_classes() {
         if (!known) qel::panic(fmt::format("a definition names the unknown class {}", r.class_name));
     }
 }
+
+// Every value class holds one value handle.
+void prepare_value_class(ClassKit& kit) { kit.basic_size(sizeof(ValueObject)); }
 
 }  // namespace
 
@@ -157,9 +163,20 @@ PyTypeObject* class_type(std::size_t index) {
     if (PyTypeObject* made = g_types[index]) return made;
     const std::string_view name = class_name(index);
     ClassKit kit(fmt::format("qel.{}", name));
+    if (index < layout_types::kLayoutCount) prepare_value_class(kit);
     if (ClassDefinition definition = definition_of(name)) definition(kit);
     g_types[index] = reinterpret_cast<PyTypeObject*>(kit.build().release());
+    if (index < layout_types::kLayoutCount) g_value_class_index.emplace(g_types[index], index);
     return g_types[index];
+}
+
+bool is_value_class(PyTypeObject* type) noexcept {
+    // Subclasses made in Python inherit from exactly one value class somewhere up the chain.
+    for (int depth = 0; type && depth < 64; ++depth) {
+        if (g_value_class_index.contains(type)) return true;
+        type = static_cast<PyTypeObject*>(PyType_GetSlot(type, Py_tp_base));
+    }
+    return false;
 }
 
 PyTypeObject* class_type(std::string_view name) {

@@ -132,6 +132,10 @@ inline PyTypeObject* value_class(layout_types::Any0Variant variant) {
     return class_type(static_cast<std::size_t>(variant));
 }
 
+// Whether the type is one of the value classes or derives from one (its instances are
+// `ValueObject`s).
+bool is_value_class(PyTypeObject* type) noexcept;
+
 // Adds every class to `module` in order (attribute and `__all__`).
 void register_classes(PyObject* module);
 

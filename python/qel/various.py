@@ -1,0 +1,12 @@
+"""Python-side helpers that the native core imports by name."""
+
+
+def parse_py_lambda(fn):
+    """Turns a Python callable into an ET.LambdaFunction entity (its parameters as ET.Variable
+    entities and its body as an expression entity).
+
+    Reading a callable's body as an expression entity needs the codec of Python expressions,
+    which this package does not have yet; until then every callable is refused, and the
+    conversion reports the "ParsingPyLambda" error value.
+    """
+    raise NotImplementedError("Python expressions cannot be read as entities yet")

@@ -1,0 +1,361 @@
+#include "python/conversion.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "kit/panic.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
+#include "layout_types/hashing.hpp"
+#include "python/class_kit.hpp"
+#include "python/gil.hpp"
+#include "various/memory/builders.hpp"
+#include "various/memory/entity_builders.hpp"
+
+namespace qel::python {
+
+using layout_types::Any0_;
+using layout_types::Any0Variant;
+namespace mem = various::memory;
+
+namespace {
+
+using Result = std::expected<Any0_, std::string>;
+
+template <std::size_t N>
+Any0_ inline_value(Any0Variant v, const std::uint8_t (&bytes)[N]) {
+    Any0_ a{};
+    a.variant_number = static_cast<std::uint8_t>(v);
+    std::memcpy(a.handle.data(), bytes, N);
+    return a;
+}
+
+template <class T>
+Any0_ inline_scalar(Any0Variant v, std::uint8_t code, T x) {
+    std::uint8_t b[1 + sizeof(T)];
+    b[0] = code;
+    std::memcpy(b + 1, &x, sizeof(T));
+    return inline_value(v, b);
+}
+
+// Writes one value on the shelf with the native writers and reads it back as a handle.
+template <class T>
+Any0_ on_shelf(const T& x) {
+    auto h = mem::BufMut(mem::Shelf::Default).append(x).freeze();
+    const std::uint8_t* p;
+    std::memcpy(&p, h.data() + 1, 8);
+    return layout_types::qel_value_from_pointer_no_copy(p);
+}
+
+// Integers take the narrowest of Int32, Int64 and Int128; none outside 128 bits.
+std::optional<Any0_> convert_int(PyObject* obj) {
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+    if (v == -1 && PyErr_Occurred()) throw PythonErrorSet{};
+    if (!overflow) {
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return inline_scalar(Any0Variant::Int32, 10, static_cast<std::int32_t>(v));
+        return inline_scalar(Any0Variant::Int64, 11, static_cast<std::int64_t>(v));
+    }
+    // Beyond 64 bits: the high half must fit a signed 64-bit integer.
+    PyRef sixty_four = PyRef::checked(PyLong_FromLong(64));
+    PyRef high = PyRef::checked(PyNumber_Rshift(obj, sixty_four.get()));
+    long long hi = PyLong_AsLongLongAndOverflow(high.get(), &overflow);
+    if (hi == -1 && PyErr_Occurred()) throw PythonErrorSet{};
+    if (overflow) return std::nullopt;
+    PyRef mask = PyRef::checked(PyLong_FromUnsignedLongLong(~0ULL));
+    PyRef low = PyRef::checked(PyNumber_And(obj, mask.get()));
+    unsigned long long lo = PyLong_AsUnsignedLongLong(low.get());
+    if (lo == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw PythonErrorSet{};
+    const __int128 x = (static_cast<__int128>(hi) << 64) | lo;
+    return inline_scalar(Any0Variant::Int128, 12, x);
+}
+
+std::string repr_text(PyObject* obj) {
+    PyRef r = PyRef::steal(PyObject_Repr(obj));
+    if (!r) {
+        PyErr_Clear();
+        return "failed to get repr";
+    }
+    Py_ssize_t n = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(r.get(), &n);
+    if (!s) {
+        PyErr_Clear();
+        return "";
+    }
+    return std::string(s, static_cast<std::size_t>(n));
+}
+
+// Cut to at most 150 bytes on a character boundary, then "...".
+std::string shortened(std::string text) {
+    if (text.size() <= 150) return text;
+    std::size_t cut = 150;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text + "...";
+}
+
+Result convert_slice(PyObject* obj) {
+    std::array<Any0_, 3> parts;
+    const char* names[] = {"start", "stop", "step"};
+    std::array<PyRef, 3> attrs;
+    for (int i = 0; i < 3; ++i) {
+        attrs[i] = PyRef::steal(PyObject_GetAttrString(obj, names[i]));
+        if (!attrs[i]) return std::unexpected(take_python_error_text());
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto v = py_to_qel_enum(attrs[i].get());
+        if (!v) return v;
+        parts[i] = *v;
+    }
+    // The header 47/3 and one array of the three bounds.
+    auto h = mem::BufMut(mem::Shelf::Default).push_raw(std::array<std::uint8_t, 2>{47, 3}).append(parts).freeze();
+    const std::uint8_t* p;
+    std::memcpy(&p, h.data() + 1, 8);
+    return layout_types::qel_value_from_pointer_no_copy(p);
+}
+
+// The parser function of the Python side, looked up once. Guarded by the interpreter lock alone:
+// the import runs Python code and may let other threads run, so no C++ lock is held across it;
+// a second concurrent lookup's result is simply dropped.
+PyObject* g_parse_py_lambda = nullptr;
+
+PyObject* parse_py_lambda_function() {
+    if (g_parse_py_lambda) return g_parse_py_lambda;
+    PyRef module = PyRef::steal(PyImport_ImportModule("qel.various"));
+    if (!module) return nullptr;
+    PyRef fn = PyRef::steal(PyObject_GetAttrString(module.get(), "parse_py_lambda"));
+    if (!fn) return nullptr;
+    if (!g_parse_py_lambda) g_parse_py_lambda = fn.release();
+    return g_parse_py_lambda;
+}
+
+// The "ParsingPyLambda" error value with "what" = "failed".
+Any0_ parsing_py_lambda_error() {
+    auto token = qel::fx::type_store_manager::get_or_generate_encoding("ParsingPyLambda");
+    if (!token) qel::panic("ErrorType: Could not get or generate encoding in constructor");
+    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
+    bc = mem::write_raw(bc, layout_types::HeaderCode2::ErrorWithoutUID);
+    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
+    mem::apply(bc, mem::DictMut(mem::nested(bc)).insert(std::string_view("what"), std::string_view("failed")).finalize());
+    mem::finalize_allocation(bc);
+    return layout_types::qel_value_from_pointer_no_copy(reinterpret_cast<const std::uint8_t*>(bc.start));
+}
+
+// A callable becomes a Lambda value through the Python side's parser, or the
+// "ParsingPyLambda" error value.
+Any0_ convert_py_lambda_to_qel(PyObject* callable) {
+    PyObject* parser = parse_py_lambda_function();
+    if (!parser) {
+        PyErr_Clear();
+        return parsing_py_lambda_error();
+    }
+    PyRef result = PyRef::steal(PyObject_CallFunctionObjArgs(parser, callable, nullptr));
+    if (!result) {
+        PyErr_Clear();
+        return parsing_py_lambda_error();
+    }
+    auto entity = py_to_qel_enum(result.get());
+    if (!entity || entity->variant() != Any0Variant::EntityUnidentifiedFields) return parsing_py_lambda_error();
+    // A Lambda value: the header 71/5 followed by the entity.
+    auto h = mem::BufMut(mem::Shelf::Default).push_raw(std::array<std::uint8_t, 2>{71, 5}).append(*entity).freeze();
+    const std::uint8_t* p;
+    std::memcpy(&p, h.data() + 1, 8);
+    return layout_types::qel_value_from_pointer_no_copy(p);
+}
+
+Result convert_dict(PyObject* obj) {
+    mem::DictMut_ b = mem::DictMut(mem::Shelf::Default);
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(obj, &pos, &key, &value)) {
+        PyRef k = PyRef::borrow(key), v = PyRef::borrow(value);
+        auto kv = py_to_qel_enum(k.get());
+        if (!kv) return std::unexpected("ValueError: " + kv.error());
+        auto vv = py_to_qel_enum(v.get());
+        if (!vv) return std::unexpected("ValueError: " + vv.error());
+        b = std::move(b).insert(*kv, *vv);
+    }
+    return layout_types::to_any0(std::move(b).freeze());
+}
+
+Result convert_set(PyObject* obj) {
+    auto items = py_iterable_to_vec_of_enum(obj);
+    if (!items) return std::unexpected(items.error());
+    std::vector<std::pair<std::uint64_t, Any0_>> hashed;
+    hashed.reserve(items->size());
+    for (const Any0_& v : *items) hashed.emplace_back(layout_types::qel_hash(v), v);
+    std::stable_sort(hashed.begin(), hashed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    mem::SetMut_ b = mem::SetMut(mem::Shelf::Default);
+    for (const auto& [h, v] : hashed) b = std::move(b).insert(v);
+    return layout_types::to_any0(std::move(b).freeze());
+}
+
+Result convert_list_or_tuple(PyObject* obj) {
+    try {
+        return layout_types::to_any0(py_iterable_to_array(obj));
+    } catch (const PythonErrorSet&) {
+        return std::unexpected(take_python_error_text());
+    }
+}
+
+}  // namespace
+
+std::string take_python_error_text() {
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyRef t = PyRef::steal(type), v = PyRef::steal(value), tb = PyRef::steal(traceback);
+    std::string name = "<unknown>";
+    if (t) {
+        PyRef q = PyRef::steal(PyObject_GetAttrString(t.get(), "__qualname__"));
+        const char* s = q ? PyUnicode_AsUTF8AndSize(q.get(), nullptr) : nullptr;
+        if (s) name = s;
+        PyErr_Clear();
+    }
+    std::string message;
+    PyRef str = v ? PyRef::steal(PyObject_Str(v.get())) : PyRef();
+    const char* s = str ? PyUnicode_AsUTF8AndSize(str.get(), nullptr) : nullptr;
+    if (s) {
+        message = s;
+    } else {
+        PyErr_Clear();
+        message = "<exception str() failed>";
+    }
+    return name + ": " + message;
+}
+
+void raise_value_error(const std::string& text) { raise(PyExc_ValueError, text.c_str()); }
+
+std::optional<Any0_> held_value(PyObject* obj) {
+    if (!is_value_class(Py_TYPE(obj))) return std::nullopt;
+    return reinterpret_cast<ValueObject*>(obj)->value;
+}
+
+Result py_to_qel_enum(PyObject* obj) {
+    // 1. None, 2. exactly bool
+    if (obj == Py_None) return inline_value(Any0Variant::Nil, {7, 0});
+    if (Py_IS_TYPE(obj, &PyBool_Type)) {
+        const std::uint8_t b[2] = {8, static_cast<std::uint8_t>(obj == Py_True ? 1 : 0)};
+        return inline_value(Any0Variant::Bool, b);
+    }
+    // 3. int, when it fits 128 bits
+    if (PyLong_Check(obj)) {
+        if (auto v = convert_int(obj)) return *v;
+    }
+    // 4. complex
+    if (PyComplex_Check(obj)) {
+        std::uint8_t b[17] = {99};
+        double re = PyComplex_RealAsDouble(obj), im = PyComplex_ImagAsDouble(obj);
+        std::memcpy(b + 1, &re, 8);
+        std::memcpy(b + 9, &im, 8);
+        return inline_value(Any0Variant::ComplexFloat64, b);
+    }
+    // 5. str that encodes to UTF-8
+    if (PyUnicode_Check(obj)) {
+        Py_ssize_t n = 0;
+        const char* s = PyUnicode_AsUTF8AndSize(obj, &n);
+        if (s) return on_shelf(std::string_view(s, static_cast<std::size_t>(n)));
+        // Lone surrogates: iterating would meet the same string again, so stop here.
+        return std::unexpected(take_python_error_text());
+    }
+    // 6. bytes
+    if (PyBytes_Check(obj)) {
+        char* p = nullptr;
+        Py_ssize_t n = 0;
+        if (PyBytes_AsStringAndSize(obj, &p, &n) < 0) return std::unexpected(take_python_error_text());
+        return on_shelf(mem::ByteSlice{{reinterpret_cast<const std::uint8_t*>(p), static_cast<std::size_t>(n)}});
+    }
+    // 7. the value classes: the handle held, unchanged
+    if (auto held = held_value(obj)) return *held;
+    // 8. exactly slice
+    if (Py_IS_TYPE(obj, &PySlice_Type)) return convert_slice(obj);
+    // 9. callables
+    if (PyCallable_Check(obj)) return convert_py_lambda_to_qel(obj);
+    // 10., 11. list, tuple
+    if (PyList_Check(obj) || PyTuple_Check(obj)) return convert_list_or_tuple(obj);
+    // 12. dict
+    if (PyDict_Check(obj)) return convert_dict(obj);
+    // 13. set (not frozenset)
+    if (PySet_Check(obj)) return convert_set(obj);
+    // 14. float
+    if (PyFloat_Check(obj)) return inline_scalar(Any0Variant::Float64, 16, PyFloat_AsDouble(obj));
+    // 15. whatever prints as Ellipsis
+    {
+        PyRef r = PyRef::steal(PyObject_Repr(obj));
+        if (!r) throw PythonErrorSet{};  // raised as the interpreter's error
+        Py_ssize_t n = 0;
+        const char* s = PyUnicode_AsUTF8AndSize(r.get(), &n);
+        if (!s) PyErr_Clear();
+        if (s && std::string_view(s, static_cast<std::size_t>(n)) == "Ellipsis")
+            return inline_value(Any0Variant::Ellipsis, {47, 2});
+    }
+    // 16. any other iterable, as an array
+    auto items = py_iterable_to_vec_of_enum(obj);
+    if (!items) return std::unexpected(items.error());
+    mem::ArrayMut_ b = mem::ArrayMut(mem::Shelf::Default);
+    for (const Any0_& v : *items) b = std::move(b).append(v);
+    return layout_types::to_any0(std::move(b).freeze());
+}
+
+std::expected<std::vector<Any0_>, std::string> py_iterable_to_vec_of_enum(PyObject* obj) {
+    PyRef it = PyRef::steal(PyObject_GetIter(obj));
+    if (!it) return std::unexpected(take_python_error_text());
+    std::vector<Any0_> out;
+    while (PyRef item = PyRef::steal(PyIter_Next(it.get()))) {
+        auto v = py_to_qel_enum(item.get());
+        if (!v) return std::unexpected(v.error());
+        out.push_back(*v);
+    }
+    if (PyErr_Occurred()) return std::unexpected(take_python_error_text());
+    return out;
+}
+
+layout_types::Array_ py_iterable_to_array(PyObject* obj) {
+    PyRef it = PyRef::steal(PyObject_GetIter(obj));
+    if (!it) {
+        PyErr_Clear();
+        raise_value_error("Error in `_py_iterable_to_array`: The provided input is not iterable. Value: " +
+                          shortened(repr_text(obj)));
+    }
+    mem::ArrayMut_ b = mem::ArrayMut(mem::Shelf::Default);
+    for (;;) {
+        PyRef item = PyRef::steal(PyIter_Next(it.get()));
+        if (!item) {
+            if (PyErr_Occurred()) {
+                PyErr_Clear();
+                raise_value_error("Error in `_py_iterable_to_array`: Failed to retrieve an item from the iterable.");
+            }
+            break;
+        }
+        auto v = py_to_qel_enum(item.get());
+        if (!v)
+            raise_value_error("Error in `_py_iterable_to_array`: Item " + repr_text(item.get()) +
+                              " could not be converted to a Qel value. Reason: " + v.error());
+        b = std::move(b).append(*v);
+    }
+    return std::move(b).freeze();
+}
+
+Any0_ extract_value(PyObject* obj) {
+    auto v = py_to_qel_enum(obj);
+    if (!v) raise_value_error(v.error());
+    return *v;
+}
+
+PyRef into_py(const Any0_& value) {
+    PyTypeObject* type = value_class(value.variant());
+    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+    PyObject* obj = alloc(type, 0);
+    if (!obj) throw PythonErrorSet{};
+    reinterpret_cast<ValueObject*>(obj)->value = value;
+    return PyRef::steal(obj);
+}
+
+PyObject* qel_value_to_py_object(const Any0_& value) {
+    gil::Acquire lock;
+    return into_py(value).release();
+}
+
+}  // namespace qel::python

@@ -1,0 +1,48 @@
+#pragma once
+// The boundary every user touches: Python objects to values (`py_to_qel_enum`, in its fixed
+// order of tests) and values back to objects of their value classes (`into_py`).
+//
+// Every value class instance is a `ValueObject`: the Python header and the value's handle. An
+// object of a value class converts to the very handle it holds; everything else is built anew
+// on the calling thread's shelf.
+#include <Python.h>
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "layout_types/any0.hpp"
+#include "python/binding.hpp"
+
+namespace qel::python {
+
+struct ValueObject {
+    PyObject_HEAD
+    layout_types::Any0_ value;
+};
+
+// The handle held by an object of one of the value classes (or of a subclass), else none.
+std::optional<layout_types::Any0_> held_value(PyObject* obj);
+
+// A Python object to a value, or the failure text. The interpreter lock is held.
+std::expected<layout_types::Any0_, std::string> py_to_qel_enum(PyObject* obj);
+// The items of an iterable, converted in iteration order, or the first failure text.
+std::expected<std::vector<layout_types::Any0_>, std::string> py_iterable_to_vec_of_enum(PyObject* obj);
+// A sequence to an array value; its failures are raised as ValueError.
+layout_types::Array_ py_iterable_to_array(PyObject* obj);
+
+// As `py_to_qel_enum`, raising ValueError with the failure text: what functions and methods use
+// for every parameter declared as a value.
+layout_types::Any0_ extract_value(PyObject* obj);
+
+// A new object of the value class of the handle's layout.
+PyRef into_py(const layout_types::Any0_& value);
+// The same from a thread that may not hold the interpreter lock; never fails.
+PyObject* qel_value_to_py_object(const layout_types::Any0_& value);
+
+// "<qualified type name>: <message>" of the Python error that is set, which is cleared.
+std::string take_python_error_text();
+
+[[noreturn]] void raise_value_error(const std::string& text);
+
+}  // namespace qel::python

@@ -1,0 +1,143 @@
+import subprocess
+import sys
+
+import pytest
+
+import qel
+
+ENC = qel.as_bytes_for_real_no_shenanigans
+
+
+def test_value_wrapper_bytes():
+    assert qel.Value_("abc").to_bytes() == bytes([6, 13, 5, 0, 0, 0, 0, 0, 0x11, 3, 0x61, 0x62, 0x63])
+    w = qel.Value_("abc")
+    assert w.size() == 13
+    nested = qel.Value_(w)
+    assert nested.to_bytes()[:8] == bytes([6, 13, 13, 0, 0, 0, 0, 0])
+    assert type(nested.content) is qel.Value_ and nested.content == w
+    again = qel.Value_.from_bytes(w.to_bytes())
+    assert again == w and hash(again) == hash(w)
+    assert (w == 1) is False
+    with pytest.raises(TypeError):
+        w < w
+    with pytest.raises(TypeError, match="argument 'x'"):
+        qel.Value_.from_bytes("no")
+    with pytest.raises(ValueError):
+        qel.Value_.from_bytes(bytes([6, 13, 99, 0, 0, 0, 0, 0, 7, 0]))
+
+
+@pytest.mark.parametrize(
+    "obj, head",
+    [
+        (None, b"\x07\x00"),
+        (True, b"\x08\x01"),
+        (False, b"\x08\x00"),
+        (1, b"\x0a\x01\x00\x00\x00"),
+        (-(2**31), b"\x0a\x00\x00\x00\x80"),
+        (2**31, b"\x0b\x00\x00\x00\x80\x00\x00\x00\x00"),
+        (2**63, b"\x0c" + (2**63).to_bytes(16, "little", signed=True)),
+        (-(2**127), b"\x0c" + (-(2**127)).to_bytes(16, "little", signed=True)),
+        (1.0, b"\x10" + bytes.fromhex("000000000000f03f")),
+        (1 + 2j, b"\x63" + bytes.fromhex("000000000000f03f") + bytes.fromhex("0000000000000040")),
+        ("", b"\x11\x00"),
+        ("é", b"\x11\x02\xc3\xa9"),
+        (b"ab", b"\x14\x02ab"),
+        ([], b"\x28\x00"),
+        ((), b"\x28\x00"),
+        ({}, b"\x24\x00"),
+        (set(), b"\x60\x00"),
+        (..., b"\x2f\x02"),
+        (slice(1, None, 2), b"\x2f\x03\x28\x0c\x0a\x01\x00\x00\x00\x07\x00\x0a\x02\x00\x00\x00"),
+        (frozenset([1]), b"\x28\x05\x0a\x01\x00\x00\x00"),
+        (range(2), b"\x28\x0a\x0a\x00\x00\x00\x00\x0a\x01\x00\x00\x00"),
+        (bytearray(b"ab"), b"\x28\x0a\x0a\x61\x00\x00\x00\x0a\x62\x00\x00\x00"),
+        ({"a": 1}, b"\x24\x08\x11\x01a\x0a\x01\x00\x00\x00"),
+    ],
+)
+def test_python_objects_take_their_layouts(obj, head):
+    assert ENC(obj) == head
+
+
+@pytest.mark.parametrize("n, code", [(255, 0x11), (256, 0x12), (65535, 0x12), (65536, 0x13)])
+def test_text_and_bytes_lengths(n, code):
+    assert ENC("x" * n)[0] == code
+    assert ENC(b"x" * n)[0] == code + 3
+
+
+def test_value_objects_pass_through_and_come_back_as_their_classes():
+    v = qel.to_qel_value(5)
+    assert type(v).__name__ == "Int32_"
+    assert type(qel.to_qel_value(True)).__name__ == "Bool_"
+    assert type(qel.to_qel_value(None)).__name__ == "Nil_"
+    assert ENC(v) == ENC(5)
+    w = qel.Value_(1)
+    assert ENC([w]) == b"\x28\x0d" + w.to_bytes()  # a Value_ is not unwrapped
+
+    class MyInt(int):
+        pass
+
+    assert ENC(MyInt(3)) == ENC(3)
+
+
+def test_failures_are_texts_that_chain():
+    with pytest.raises(ValueError) as info:
+        qel.to_qel_value(2**127)
+    assert str(info.value) == "TypeError: 'int' object is not iterable"
+    with pytest.raises(ValueError) as info:
+        qel.to_qel_value([[object()]])
+    text = str(info.value)
+    assert text.startswith("ValueError: Error in `_py_iterable_to_array`: Item [<object object at")
+    assert "Reason: ValueError: Error in `_py_iterable_to_array`: Item <object object at" in text
+    assert text.endswith("Reason: TypeError: 'object' object is not iterable")
+
+
+def test_set_bytes_do_not_depend_on_hash_seed():
+    code = "import qel; print(qel.as_bytes_for_real_no_shenanigans({'a', 'b', 'c', 1, 2.5}).hex())"
+    outs = {
+        subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True,
+                       env={"PYTHONHASHSEED": seed, "PYTHONPATH": ":".join(sys.path)}).stdout
+        for seed in ("1", "2")
+    }
+    assert len(outs) == 1
+
+
+def test_qel_hash_matches_siphash13_of_cpython_under_hash_seed_zero():
+    code = (
+        "import qel\n"
+        "for v in [5, 'abc', b'x'*300, [1, 2], {'k': None}]:\n"
+        "    enc = qel.as_bytes_for_real_no_shenanigans(v)\n"
+        "    w = qel.Value_.from_bytes(bytes([6, 13]) + len(enc).to_bytes(6, 'little') + enc)\n"
+        "    inner = len(w.to_bytes()).to_bytes(8, 'little') + w.to_bytes()\n"
+        "    h = hash(inner)\n"
+        "    assert hash(w) == h, (v, hash(w), h)\n"
+        "print('ok')\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         env={"PYTHONHASHSEED": "0", "PYTHONPATH": ":".join(sys.path)})
+    assert out.stdout.strip() == "ok", out.stderr
+
+
+def test_module_functions():
+    assert qel.qel_value_to_py(True) is True
+    assert qel.qel_value_to_py(qel.to_qel_value(False)) is False
+    v = qel.bytes_to_qel_value_(bytes([10, 7, 0, 0, 0]))
+    assert type(v).__name__ == "Int32_" and ENC(v) == bytes([10, 7, 0, 0, 0])
+    with pytest.raises(TypeError, match="^argument 'b': "):
+        qel.bytes_to_qel_value_(bytearray(b"\x07\x00"))
+    with pytest.raises(ValueError, match="^Qel value is empty$"):
+        qel.bytes_to_qel_value_(b"")
+    with pytest.raises(ValueError, match="^StringLong claims 1099511627785 bytes, received 9$"):
+        qel.bytes_to_qel_value_(bytes([19]) + (2**40).to_bytes(8, "little"))
+    assert type(qel._py_iterable_to_array([])).__name__ == "Array1_"
+    assert type(qel._py_iterable_to_array(range(200))).__name__ == "Array2_"
+    with pytest.raises(ValueError) as info:
+        qel._py_iterable_to_array(5)
+    assert str(info.value).endswith("Value: 5")
+
+    class Long:
+        def __repr__(self):
+            return "r" * 200
+
+    with pytest.raises(ValueError) as info:
+        qel._py_iterable_to_array(Long())
+    assert str(info.value).endswith("Value: " + "r" * 150 + "...")
