@@ -65,7 +65,7 @@ def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible()
         assert isinstance(cls, type) and cls.__name__ == name and cls.__module__ == "qel"
     subclass = type("MyUInt32", (qel.UInt32_,), {})
     assert issubclass(subclass, qel.UInt32_)
-    for cls in (qel.UInt32_, qel.Value_, qel.IteratorKeysDict1, subclass):
+    for cls in (qel.UInt32_, qel.IteratorKeysDict1, subclass):
         with pytest.raises(qel.PanicException, match="^not yet implemented$"):
             cls()
 
