@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config make
-  python3 python3-dev python3-pytest
+  python3 python3-dev python3-pytest python3-msgpack
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-dev libicu-dev libssl-dev librust-blake3-dev
   libzstd-dev zlib1g-dev libspng-dev libgmp-dev

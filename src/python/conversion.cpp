@@ -200,6 +200,109 @@ Result convert_list_or_tuple(PyObject* obj) {
     }
 }
 
+
+// ---- Writing Python objects straight into an open value -------------------------------------
+//
+// Lists, tuples and dicts are written element by element into their container's own buffer,
+// so the common kinds (None, bool, int, float, str, bytes and nested exact lists, tuples and
+// dicts) are encoded once, in place. Anything else goes through `py_to_qel_enum` and is copied.
+
+std::optional<std::string> write_py(mem::BufferControl& bc, PyObject* obj);
+
+std::string item_failure(PyObject* item, const std::string& reason) {
+    return "Error in `_py_iterable_to_array`: Item " + repr_text(item) +
+           " could not be converted to a Qel value. Reason: " + reason;
+}
+
+// The items of an exact list or tuple as one array at the cursor.
+std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq, bool is_list) {
+    mem::BufferControl n = mem::nested(bc);
+    n = mem::write_raw(n, layout_types::HeaderCode::Array2);
+    n = mem::write_raw(n, std::uint64_t{0});
+    const Py_ssize_t len = is_list ? PyList_Size(seq) : PyTuple_Size(seq);
+    for (Py_ssize_t i = 0; i < len; ++i) {
+        PyObject* item = is_list ? PyList_GetItem(seq, i) : PyTuple_GetItem(seq, i);
+        if (!item) return take_python_error_text();
+        PyRef keep = PyRef::borrow(item);  // Python code run below may shrink the list
+        if (auto failure = write_py(n, item)) return "ValueError: " + item_failure(item, *failure);
+    }
+    const std::uint64_t size = mem::finish_short_form(n.start, n.current, 41, 40);
+    mem::apply(bc, mem::WriteResult{size, n.total_data_shift, n.end});
+    return std::nullopt;
+}
+
+std::optional<std::string> write_dict(mem::BufferControl& bc, PyObject* dict) {
+    mem::BufferControl n = mem::nested(bc);
+    n = mem::write_raw(n, layout_types::HeaderCode::Dict2);
+    n = mem::write_raw(n, std::uint64_t{0});
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(dict, &pos, &key, &value)) {
+        PyRef k = PyRef::borrow(key), v = PyRef::borrow(value);
+        if (auto failure = write_py(n, key)) return "ValueError: " + *failure;
+        if (auto failure = write_py(n, value)) return "ValueError: " + *failure;
+    }
+    const std::uint64_t size = mem::finish_short_form(n.start, n.current, 37, 36);
+    mem::apply(bc, mem::WriteResult{size, n.total_data_shift, n.end});
+    return std::nullopt;
+}
+
+std::optional<std::string> write_py(mem::BufferControl& bc, PyObject* obj) {
+    PyTypeObject* type = Py_TYPE(obj);
+    if (obj == Py_None) {
+        mem::write_into(bc, mem::Nil{});
+        return std::nullopt;
+    }
+    if (type == &PyBool_Type) {
+        mem::write_into(bc, obj == Py_True);
+        return std::nullopt;
+    }
+    if (type == &PyLong_Type) {
+        int overflow = 0;
+        long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+        if (!overflow && !(v == -1 && PyErr_Occurred())) {
+            if (v >= INT32_MIN && v <= INT32_MAX) mem::write_into(bc, static_cast<std::int32_t>(v));
+            else mem::write_into(bc, static_cast<std::int64_t>(v));
+            return std::nullopt;
+        }
+        PyErr_Clear();
+    } else if (type == &PyFloat_Type) {
+        mem::write_into(bc, PyFloat_AsDouble(obj));
+        return std::nullopt;
+    } else if (type == &PyUnicode_Type) {
+        Py_ssize_t n = 0;
+        if (const char* s = PyUnicode_AsUTF8AndSize(obj, &n)) {
+            mem::write_into(bc, std::string_view(s, static_cast<std::size_t>(n)));
+            return std::nullopt;
+        }
+        PyErr_Clear();
+    } else if (type == &PyBytes_Type) {
+        char* p = nullptr;
+        Py_ssize_t n = 0;
+        if (PyBytes_AsStringAndSize(obj, &p, &n) == 0) {
+            mem::write_into(bc, mem::ByteSlice{{reinterpret_cast<const std::uint8_t*>(p), static_cast<std::size_t>(n)}});
+            return std::nullopt;
+        }
+        PyErr_Clear();
+    } else if (type == &PyList_Type || type == &PyTuple_Type) {
+        return write_sequence(bc, obj, type == &PyList_Type);
+    } else if (type == &PyDict_Type) {
+        return write_dict(bc, obj);
+    }
+    auto v = py_to_qel_enum(obj);
+    if (!v) return std::move(v.error());
+    mem::write_into(bc, *v);
+    return std::nullopt;
+}
+
+// A value written by `write` on a fresh shelf reservation.
+template <class Write>
+Result fresh_value(Write&& write) {
+    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
+    if (auto failure = write(bc)) return std::unexpected(std::move(*failure));
+    mem::finalize_allocation(bc);
+    return layout_types::qel_value_from_pointer_no_copy(reinterpret_cast<const std::uint8_t*>(bc.start));
+}
 }  // namespace
 
 std::string take_python_error_text() {
@@ -273,9 +376,19 @@ Result py_to_qel_enum(PyObject* obj) {
     if (Py_IS_TYPE(obj, &PySlice_Type)) return convert_slice(obj);
     // 9. callables
     if (PyCallable_Check(obj)) return convert_py_lambda_to_qel(obj);
-    // 10., 11. list, tuple
+    // 10., 11. list, tuple (exact ones are written in place, item by item)
+    if (Py_IS_TYPE(obj, &PyList_Type) || Py_IS_TYPE(obj, &PyTuple_Type)) {
+        const bool is_list = Py_IS_TYPE(obj, &PyList_Type);
+        return fresh_value([&](mem::BufferControl& bc) {
+            auto failure = write_sequence(bc, obj, is_list);
+            // The list conversion raises its item failure as ValueError: keep that form.
+            return failure;
+        });
+    }
     if (PyList_Check(obj) || PyTuple_Check(obj)) return convert_list_or_tuple(obj);
     // 12. dict
+    if (Py_IS_TYPE(obj, &PyDict_Type))
+        return fresh_value([&](mem::BufferControl& bc) { return write_dict(bc, obj); });
     if (PyDict_Check(obj)) return convert_dict(obj);
     // 13. set (not frozenset)
     if (PySet_Check(obj)) return convert_set(obj);
