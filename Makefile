@@ -3,7 +3,7 @@ PRESET ?= dev
 PYTHON := /usr/bin/python3
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: deps configure build test test-cpp test-python demo bench clean
+.PHONY: deps configure build test test-cpp test-python demo bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +27,12 @@ demo: build
 
 bench: build
 	@$(BUILD_DIR)/bench/qel_bench
+
+# Longer fuzzing on demand; findings and new inputs stay in the build tree.
+FUZZ_SECONDS ?= 600
+fuzz: build
+	@$(BUILD_DIR)/fuzz/fuzz_checked_decoder -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+		-max_len=65536 -artifact_prefix=$(BUILD_DIR)/fuzz/ $(BUILD_DIR)/fuzz/corpus fuzz/checked_decoder/seeds
 
 clean:
 	rm -rf build

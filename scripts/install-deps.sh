@@ -12,6 +12,7 @@ packages=(
   libre2-dev libsimdjson-dev libtomlplusplus-dev libyaml-cpp-dev
   libfmt-dev libhowardhinnant-date-dev libfftw3-dev
   libsqlite3-dev libcurl4-openssl-dev libnghttp2-dev
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

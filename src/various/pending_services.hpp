@@ -1,0 +1,29 @@
+#pragma once
+// Services that equality needs from subsystems not built yet: the evaluator of lazy values and
+// the graph store. Each answers as for a failed evaluation or a graph that is not loaded, so
+// every caller already takes its "not available" path; the owners replace the bodies.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "layout_types/any0.hpp"
+
+namespace qel::various {
+
+// Applies the lazy value's operation chain to its input on the calling thread.
+std::expected<layout_types::Any0_, std::string> evaluate_lazy_value(const layout_types::LazyValue_& lazy);
+
+// A stored graph, loaded: its whole buffer.
+struct LoadedGraph {
+    layout_types::ValueBytes buffer;
+};
+
+// The graph with that BLAKE3 hash from the calling thread's store, then the process-wide one.
+std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash);
+
+// The value view of the block at the offset: none for blocks without one (entity blocks).
+std::optional<layout_types::Any0_> semantic_view(const LoadedGraph& graph, std::uint64_t block_offset);
+
+}  // namespace qel::various
