@@ -10,7 +10,8 @@ std::vector<std::uint8_t> encode_bytes_long(ValueBytes data) { return encode_len
 
 std::pair<std::string, bool> BytesLong_::pretty_print(std::size_t, bool) const {
     // Only a value of this layout may reach here; another header is a broken invariant.
-    if (ptr()[0] != 22) panic("BytesLong_::pretty_print: header code " + std::to_string(ptr()[0]) + " is not 22");
+    if (ptr()[0] != 22)
+        panic("BytesLong_::pretty_print: header code " + std::to_string(ptr()[0]) + " is not 22");
     return {union_types::format_bytes_literal(data_as_bytes()), false};
 }
 

@@ -13,7 +13,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_bytes_medium(ValueB
 
 std::pair<std::string, bool> BytesMedium_::pretty_print(std::size_t, bool) const {
     // Only a value of this layout may reach here; another header is a broken invariant.
-    if (ptr()[0] != 21) panic("BytesMedium_::pretty_print: header code " + std::to_string(ptr()[0]) + " is not 21");
+    if (ptr()[0] != 21)
+        panic("BytesMedium_::pretty_print: header code " + std::to_string(ptr()[0]) + " is not 21");
     return {union_types::format_bytes_literal(data_as_bytes()), false};
 }
 

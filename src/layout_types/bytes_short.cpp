@@ -13,7 +13,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_bytes_short(ValueBy
 
 std::pair<std::string, bool> BytesShort_::pretty_print(std::size_t, bool) const {
     // Only a value of this layout may reach here; another header is a broken invariant.
-    if (ptr()[0] != 20) panic("BytesShort_::pretty_print: header code " + std::to_string(ptr()[0]) + " is not 20");
+    if (ptr()[0] != 20)
+        panic("BytesShort_::pretty_print: header code " + std::to_string(ptr()[0]) + " is not 20");
     return {union_types::format_bytes_literal(data_as_bytes()), false};
 }
 
