@@ -1,0 +1,72 @@
+#include "union_types/type_string.hpp"
+
+#include <cstring>
+
+#include "kit/panic.hpp"
+#include "layout_types/string_long.hpp"
+#include "layout_types/string_medium.hpp"
+#include "layout_types/string_short.hpp"
+#include "union_types/type_string_pretty.hpp"
+#include "various/graphemes.hpp"
+#include "various/utf8.hpp"
+
+namespace qel::layout_types {
+
+namespace {
+
+const std::uint8_t* member_address(const std::array<std::uint8_t, 9>& payload) noexcept {
+    const std::uint8_t* p;
+    std::memcpy(&p, payload.data() + 1, sizeof p);
+    return p;
+}
+
+}  // namespace
+
+std::string_view String_::as_str() const noexcept {
+    const std::uint8_t* p = member_address(payload);
+    switch (which()) {
+    case StringMember::StringShort: return StringShort_::at(p).as_str();
+    case StringMember::StringMedium: return StringMedium_::at(p).as_str();
+    case StringMember::StringLong: break;
+    }
+    return StringLong_::at(p).as_str();
+}
+
+std::string String_::to_native() const { return various::utf8_lossy(as_str()); }
+
+std::pair<std::string, bool> String_::pretty_print(std::size_t indentation, bool) const {
+    return union_types::string_pretty_print(to_native(), indentation);
+}
+
+}  // namespace qel::layout_types
+
+namespace qel::union_types {
+
+std::vector<std::uint8_t> encode_string(std::string_view text) {
+    if (text.size() < 256) return *layout_types::encode_string_short(text);
+    if (text.size() > 65535) return layout_types::encode_string_long(text);
+    auto medium = layout_types::encode_string_medium(text);
+    if (!medium) panic(medium.error());
+    return std::move(*medium);
+}
+
+std::optional<std::vector<std::uint8_t>> to_string_short_encoding(const String_& s) {
+    static constexpr std::size_t kHeaderAndLength[] = {2, 3, 9};
+    std::string_view text = s.as_str();
+    if (kHeaderAndLength[s.member] + text.size() >= 256) return std::nullopt;
+    return *layout_types::encode_string_short(text);
+}
+
+std::optional<std::string_view> string_cluster_at(std::string_view text, std::int64_t index) {
+    std::vector<std::string_view> clusters = various::grapheme_clusters(text);
+    auto count = static_cast<std::int64_t>(clusters.size());
+    if (index < 0) index += count;
+    if (index < 0 || index >= count) return std::nullopt;
+    return clusters[static_cast<std::size_t>(index)];
+}
+
+bool string_contains(std::string_view text, std::string_view needle) noexcept {
+    return text.find(needle) != std::string_view::npos;
+}
+
+}  // namespace qel::union_types
