@@ -65,3 +65,7 @@ def test_graceful_shutdown_releases_the_lock_while_it_waits():
     assert elapsed >= 0.05
     assert len(ticks) > before  # the other thread ran meanwhile
     assert qel._graceful_shutdown() is None  # a second call runs the same sequence
+
+
+def test_initialize_default_local_process_returns_none_whatever_happens():
+    assert qel._initialize_default_local_process() is None
