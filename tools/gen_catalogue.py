@@ -195,6 +195,14 @@ def main():
     w("// The kind of each layout, by handle variant.")
     w(f"inline constexpr std::array<Any1Variant, kLayoutCount> kKindOfVariant = {{" +
       ", ".join(f"Any1Variant::{kind_of[v]}" for v in range(len(layouts))) + "};\n")
+    member_in_kind = {}
+    for var, what, target in kinds:
+        members = unions[target] if what == "union" else [target]
+        for i, m in enumerate(members):
+            member_in_kind[by_name[m[:-1]]["variant"]] = i
+    w("// The member number of each layout within its kind's union (0 for a kind of one layout).")
+    w(f"inline constexpr std::array<std::uint8_t, kLayoutCount> kMemberInKind = {{" +
+      ", ".join(str(member_in_kind[v]) for v in range(len(layouts))) + "};\n")
     w("// Union handles: member number = position in the union's list.")
     for u, members in unions.items():
         base = u[:-1]
@@ -202,6 +210,20 @@ def main():
           ", ".join(f"{m[:-1]} = {i}" for i, m in enumerate(members)) + " };")
         w(f"inline constexpr std::array<Any0Variant, {len(members)}> k{base}Members = {{" +
           ", ".join(f"Any0Variant::{m[:-1]}" for m in members) + "};")
+    w("")
+    w("// The kinds: name, whether the kind holds a union handle, and its layouts in member order.")
+    w("struct KindInfo { std::string_view name; bool is_union; const Any0Variant* members; std::uint8_t count; };")
+    for var, what, target in kinds:
+        if what == "layout":
+            w(f"inline constexpr Any0Variant kKindLayout_{var}[] = {{Any0Variant::{target[:-1]}}};")
+    w(f"inline constexpr std::array<KindInfo, kKindCount> kKinds = {{{{")
+    for var, what, target in kinds:
+        if what == "union":
+            n = len(unions[target])
+            w(f'    {{"{var}", true, k{target[:-1]}Members.data(), {n}}},')
+        else:
+            w(f'    {{"{var}", false, kKindLayout_{var}, 1}},')
+    w("}};")
     w("")
     w("// Named union type constants: members in the order that enters their encoding.")
     w("struct NamedUnion { std::string_view constant; std::string_view attribute; "
