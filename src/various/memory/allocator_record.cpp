@@ -1,0 +1,45 @@
+#include "various/memory/allocator_record.hpp"
+
+#include <cstring>
+
+#include "fx/memory_store/mmap_store.hpp"
+#include "qel_functions/times/unix_time_to_time.hpp"
+
+namespace qel::various::memory {
+namespace {
+
+layout_types::Time_ time_at(double unix_seconds) noexcept {
+    const std::int64_t ticks = qel_functions::times::unix_seconds_to_ticks(unix_seconds);
+    layout_types::Time_ t;
+    t.bytes[0] = static_cast<std::uint8_t>(layout_types::HeaderCode::Time);
+    std::memcpy(t.bytes.data() + 1, &ticks, 8);
+    return t;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> build_allocator_creation_record(const AllocatorCreation& creation,
+                                                          const AllocatorCreationContext& context) {
+    std::vector<std::uint8_t> record;
+    record.reserve(256);
+    const std::uint64_t actual = creation.actual_virtual_bytes;
+    std::move(EntityMut(kEventEntityToken, get_buffer_control(record))
+                  .add_field("what", "ThreadLocalAllocatorCreated")
+                  .add_field("allocator_kind", creation.allocator_kind)
+                  .add_field("thread_name", context.thread_name.value_or("<unnamed>"))
+                  .add_field("debug_thread_id", context.debug_thread_id)
+                  .add_field("allocator_entity", fx::memory_store::entity_uid_text(*creation.entity))
+                  .add_field("backing_id", creation.backing_id)
+                  .add_field("configured_virtual_bytes", creation.configured_virtual_bytes)
+                  .add_field("actual_virtual_bytes", actual)
+                  .add_field("actual_virtual_mib", actual / 1'048'576)
+                  .add_field("start_address", creation.start_address)
+                  .add_field("end_address", creation.start_address + actual)
+                  .add_field("timestamp", time_at(context.unix_seconds))
+                  .add_field("level", kAllocatorCreationRecordLevel))
+        .freeze();
+    // Freezing gave the vector's spare tail back: it now holds exactly the entity.
+    return record;
+}
+
+}  // namespace qel::various::memory
