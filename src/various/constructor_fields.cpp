@@ -4,68 +4,24 @@
 #include <string_view>
 
 #include "layout_types/any1.hpp"
-#include "layout_types/array_iterators.hpp"
+#include "layout_types/container_walkers.hpp"
 #include "various/memory/builders.hpp"
 
 namespace qel::various {
 namespace {
 
 using layout_types::Any0_;
-using layout_types::Any0Variant;
 using layout_types::Any1Variant;
 
-std::uint64_t read_u64(const std::uint8_t* p) noexcept {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-// The item region of a dict in any of its forms.
-struct ItemRegion {
-    const std::uint8_t* begin;
-    const std::uint8_t* end;
-};
-
-ItemRegion item_region(const Any0_& dict) {
-    const std::uint8_t* p = *dict.ptr_to_data();
-    switch (dict.variant()) {
-    case Any0Variant::Dict1: return {p + 2, p + 2 + p[1]};
-    case Any0Variant::Dict2: return {p + 9, p + 9 + read_u64(p + 1)};
-    default: {  // Dict3: a hash index in front of the items, which run to the value's end
-        const std::uint64_t total = read_u64(p + 2);
-        const std::uint64_t index = static_cast<std::uint64_t>(p[17]) << p[16];
-        return {p + 18 + index, p + total};
-    }
-    }
-}
-
-bool dict_is_empty(const Any0_& dict) {
-    if (dict.variant() == Any0Variant::Dict3) {
-        const std::uint8_t* p = *dict.ptr_to_data();
+bool dict_is_empty(const Any0_& value) {
+    const auto dict = value.narrow<layout_types::Dict_>();
+    if (dict->which() == layout_types::DictMember::Dict3) {
+        // A Dict3 keeps its number of entries (48 bits at offset 10).
         std::uint64_t count = 0;
-        std::memcpy(&count, p + 10, 6);
+        std::memcpy(&count, dict->to_bytes().data() + 10, 6);
         return count == 0;
     }
-    auto [cursor, end] = item_region(dict);
-    return !layout_types::next_element(cursor, end).has_value();
-}
-
-// The text of a string value of any length form.
-std::string_view string_text(const Any0_& s) {
-    const std::uint8_t* p = *s.ptr_to_data();
-    std::uint64_t n;
-    std::size_t head;
-    switch (s.variant()) {
-    case Any0Variant::StringShort: n = p[1], head = 2; break;
-    case Any0Variant::StringMedium: {
-        std::uint16_t m;
-        std::memcpy(&m, p + 1, 2);
-        n = m, head = 3;
-        break;
-    }
-    default: n = read_u64(p + 1), head = 9; break;
-    }
-    return {reinterpret_cast<const char*>(p + head), n};
+    return !layout_types::dict_items(*dict).next().has_value();
 }
 
 std::size_t trailing_underscores(std::string_view name) noexcept {
@@ -82,16 +38,12 @@ const auto write_empty_set = [](memory::BufferControl bc) { return memory::SetMu
 std::expected<layout_types::Dict_, std::string> normalize_constructor_fields(const layout_types::Dict_& fields,
                                                                              bool allow_symbolic_values) {
     memory::DictMut_ out = memory::DictMut(memory::Shelf::Default);
-    auto [cursor, end] = item_region(layout_types::to_any0(fields));
-    while (auto key_at = layout_types::next_element(cursor, end)) {
-        auto value_at = layout_types::next_element(cursor, end);
-        if (!value_at) break;  // a key without a value: the dict ends there
-        const Any0_ key = layout_types::qel_value_from_pointer_no_copy(*key_at);
-        const Any0_ value = layout_types::qel_value_from_pointer_no_copy(*value_at);
-
-        if (layout_types::kKindOfVariant[key.variant_number] != Any1Variant::String)
+    layout_types::IteratorItemsDict1 items = layout_types::dict_items(fields);
+    while (auto item = items.next()) {
+        const auto& [key, value] = *item;
+        if (layout_types::to_Any1(key).variant() != Any1Variant::String)
             return std::unexpected(std::string("Field names must be strings"));
-        const std::string_view name = string_text(key);
+        const std::string_view name = key.narrow<layout_types::String_>()->as_str();
         const std::size_t underscores = trailing_underscores(name);
         if (underscores >= 2)
             return std::unexpected("Invalid field name '" + std::string(name) +
