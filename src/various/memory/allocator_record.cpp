@@ -1,8 +1,10 @@
 #include "various/memory/allocator_record.hpp"
 
+#include <chrono>
 #include <cstring>
 
 #include "fx/memory_store/mmap_store.hpp"
+#include "kit/async/named_thread.hpp"
 #include "qel_functions/times/unix_time_to_time.hpp"
 
 namespace qel::various::memory {
@@ -18,6 +20,12 @@ layout_types::Time_ time_at(double unix_seconds) noexcept {
 
 }  // namespace
 
+AllocatorCreationContext allocator_creation_context_now() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    return {kit::current_thread_name(), kit::current_thread_id_debug(),
+            std::chrono::duration<double>(since_epoch).count()};
+}
+
 std::vector<std::uint8_t> build_allocator_creation_record(const AllocatorCreation& creation,
                                                           const AllocatorCreationContext& context) {
     std::vector<std::uint8_t> record;
@@ -26,7 +34,7 @@ std::vector<std::uint8_t> build_allocator_creation_record(const AllocatorCreatio
     std::move(EntityMut(kEventEntityToken, get_buffer_control(record))
                   .add_field("what", "ThreadLocalAllocatorCreated")
                   .add_field("allocator_kind", creation.allocator_kind)
-                  .add_field("thread_name", context.thread_name.value_or("<unnamed>"))
+                  .add_field("thread_name", context.thread_name ? std::string_view(*context.thread_name) : std::string_view("<unnamed>"))
                   .add_field("debug_thread_id", context.debug_thread_id)
                   .add_field("allocator_entity", fx::memory_store::entity_uid_text(*creation.entity))
                   .add_field("backing_id", creation.backing_id)

@@ -5,6 +5,7 @@
 // It is built in a heap vector, never on the shelf: the shelf it announces is still being created.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,13 @@ constexpr bool allocator_creation_record_wanted(double global_log_level) noexcep
 
 // What the record says about the creating thread and the moment.
 struct AllocatorCreationContext {
-    std::optional<std::string_view> thread_name;  // none: "<unnamed>"
-    std::string_view debug_thread_id;             // "ThreadId(n)"
-    double unix_seconds;                          // the current Unix time, with fraction
+    std::optional<std::string> thread_name;  // none: "<unnamed>"
+    std::string debug_thread_id;             // "ThreadId(n)"
+    double unix_seconds;                     // the current Unix time, with fraction
 };
+
+// The calling thread's name and identifier, and the current time.
+AllocatorCreationContext allocator_creation_context_now();
 
 // The complete encoding of the record entity: an Event entity with fields, in this order: "what",
 // "allocator_kind", "thread_name", "debug_thread_id", "allocator_entity", "backing_id",

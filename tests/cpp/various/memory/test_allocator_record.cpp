@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fx/memory_store/mmap_store.hpp"
+#include "kit/async/named_thread.hpp"
 #include "layout_types/array_iterators.hpp"
 
 using namespace qel::various::memory;
@@ -97,6 +99,18 @@ TEST(AllocatorRecord, ShrunkRegionAndNamedThread) {
     EXPECT_EQ(fields[8].second, u64_value(actual / 1048576));
     EXPECT_EQ(fields[8].second, u64_value(60));
     EXPECT_EQ(fields[10].second, u64_value(4096 + actual));
+}
+
+TEST(AllocatorRecord, ContextOfTheCallingThread) {
+    std::thread([] {
+        AllocatorCreationContext unnamed = allocator_creation_context_now();
+        EXPECT_FALSE(unnamed.thread_name);
+        EXPECT_TRUE(unnamed.debug_thread_id.starts_with("ThreadId("));
+        EXPECT_GT(unnamed.unix_seconds, 1.7e9);
+        qel::kit::set_current_thread_name("a-rather-long-worker-name");
+        EXPECT_EQ(allocator_creation_context_now().thread_name, "a-rather-long-worker-name");
+        EXPECT_EQ(allocator_creation_context_now().debug_thread_id, unnamed.debug_thread_id);
+    }).join();
 }
 
 TEST(AllocatorRecord, OnlyAtLevelTwoOrBelow) {
