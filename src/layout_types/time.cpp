@@ -110,8 +110,11 @@ std::int64_t now_ticks() {
 }
 
 std::string pretty_print(std::int64_t count) {
+    // The floored remainder, formed without seconds × 1e8, which leaves 64 bits at the minimum.
     const std::int64_t seconds = floor_div(count, kTicksPerSecond);
-    const std::int64_t nanos = (count - seconds * kTicksPerSecond) * 10;
+    std::int64_t remainder = count % kTicksPerSecond;
+    if (remainder < 0) remainder += kTicksPerSecond;
+    const std::int64_t nanos = remainder * 10;
     const std::int64_t local = seconds + kDisplayOffsetSeconds;
     const std::int64_t days = floor_div(local, 86'400);
     const std::int64_t second_of_day = local - days * 86'400;
