@@ -23,6 +23,7 @@ inline constexpr std::uint8_t kStoredElsewhere = 255;
 // Types that the layouts' own operations (members/*.inc) name before they are defined.
 class ArrayIterator;
 struct Any0_;
+struct DecimalParts;
 
 // The encoded bytes of one value: address and length.
 using ValueBytes = std::span<const std::uint8_t>;
