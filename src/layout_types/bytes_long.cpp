@@ -15,4 +15,6 @@ std::pair<std::string, bool> BytesLong_::pretty_print(std::size_t, bool) const {
     return {union_types::format_bytes_literal(data_as_bytes()), false};
 }
 
+BytesLong_ BytesLong_::new_(ValueBytes data) { return at(place_length_prefixed(22, 8, data)); }
+
 }  // namespace qel::layout_types

@@ -18,4 +18,9 @@ std::pair<std::string, bool> BytesMedium_::pretty_print(std::size_t, bool) const
     return {union_types::format_bytes_literal(data_as_bytes()), false};
 }
 
+std::expected<BytesMedium_, std::string> BytesMedium_::new_(ValueBytes data) {
+    if (data.size() > 65535) return std::unexpected(std::string(kBytesMediumTooLong));
+    return at(place_length_prefixed(21, 2, data));
+}
+
 }  // namespace qel::layout_types

@@ -18,4 +18,9 @@ std::pair<std::string, bool> BytesShort_::pretty_print(std::size_t, bool) const 
     return {union_types::format_bytes_literal(data_as_bytes()), false};
 }
 
+std::expected<BytesShort_, std::string> BytesShort_::new_(ValueBytes data) {
+    if (data.size() > 255) return std::unexpected(std::string(kBytesShortTooLong));
+    return at(place_length_prefixed(20, 1, data));
+}
+
 }  // namespace qel::layout_types

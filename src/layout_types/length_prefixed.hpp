@@ -19,6 +19,10 @@ inline std::vector<std::uint8_t> encode_length_prefixed(std::uint8_t header, std
     return out;
 }
 
+// Writes the same form as one value on the calling thread's shelf and returns its address
+// (the caller has checked that the length fits the width).
+const std::uint8_t* place_length_prefixed(std::uint8_t header, std::size_t width, ValueBytes payload);
+
 inline ValueBytes text_bytes(std::string_view text) noexcept {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }

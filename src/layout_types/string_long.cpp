@@ -16,4 +16,6 @@ std::pair<std::string, bool> StringLong_::pretty_print(std::size_t indentation, 
     return union_types::string_pretty_print(to_native(), indentation);
 }
 
+StringLong_ StringLong_::new_(std::string_view text) { return at(place_length_prefixed(19, 8, text_bytes(text))); }
+
 }  // namespace qel::layout_types

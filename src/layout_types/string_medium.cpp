@@ -17,4 +17,9 @@ std::pair<std::string, bool> StringMedium_::pretty_print(std::size_t indentation
     return union_types::string_pretty_print(to_native(), indentation);
 }
 
+std::expected<StringMedium_, std::string> StringMedium_::new_(std::string_view text) {
+    if (text.size() > 65535) return std::unexpected(std::string(kStringMediumTooLong));
+    return at(place_length_prefixed(18, 2, text_bytes(text)));
+}
+
 }  // namespace qel::layout_types

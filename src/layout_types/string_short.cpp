@@ -17,4 +17,9 @@ std::pair<std::string, bool> StringShort_::pretty_print(std::size_t indentation,
     return union_types::string_pretty_print(to_native(), indentation);
 }
 
+std::expected<StringShort_, std::string> StringShort_::new_(std::string_view text) {
+    if (text.size() > 255) return std::unexpected(std::string(kStringShortTooLong));
+    return at(place_length_prefixed(17, 1, text_bytes(text)));
+}
+
 }  // namespace qel::layout_types

@@ -35,6 +35,14 @@ std::pair<std::string, bool> Bytes_::pretty_print(std::size_t indentation, bool 
 
 namespace qel::union_types {
 
+Bytes_ to_Bytes(ValueBytes data) {
+    if (data.size() < 256) return Bytes_::from_layout_handle(0, layout_types::BytesShort_::new_(data)->bytes.data());
+    if (data.size() > 65535) return Bytes_::from_layout_handle(2, layout_types::BytesLong_::new_(data).bytes.data());
+    auto medium = layout_types::BytesMedium_::new_(data);
+    if (!medium) panic(medium.error());
+    return Bytes_::from_layout_handle(1, medium->bytes.data());
+}
+
 std::vector<std::uint8_t> encode_bytes(ValueBytes data) {
     if (data.size() < 256) return *layout_types::encode_bytes_short(data);
     if (data.size() > 65535) return layout_types::encode_bytes_long(data);

@@ -11,7 +11,11 @@ namespace qel::union_types {
 using layout_types::Bytes_;
 using layout_types::ValueBytes;
 
-// `to_Bytes`: the narrowest layout, short under 256 bytes, long over 65,535, else medium.
+// A byte-string value on the calling thread's shelf: short under 256 bytes, long over 65,535,
+// else medium.
+Bytes_ to_Bytes(ValueBytes data);
+
+// The encoding that `to_Bytes` writes: the narrowest layout, short under 256 bytes, long over 65,535, else medium.
 std::vector<std::uint8_t> encode_bytes(ValueBytes data);
 
 // The layout of byte strings made by slicing, concatenating or repeating: short under 256

@@ -32,6 +32,21 @@ std::string_view String_::as_str() const noexcept {
     return StringLong_::at(p).as_str();
 }
 
+String_ String_::new_(std::string_view text) {
+    if (text.size() < 256) return from_layout_handle(0, StringShort_::new_(text)->bytes.data());
+    if (text.size() > 65535) return from_layout_handle(2, StringLong_::new_(text).bytes.data());
+    auto medium = StringMedium_::new_(text);
+    if (!medium) panic(medium.error());
+    return from_layout_handle(1, medium->bytes.data());
+}
+
+std::optional<StringShort_> String_::to_StringShort() const {
+    static constexpr std::size_t kHeaderAndLength[] = {2, 3, 9};
+    std::string_view text = as_str();
+    if (kHeaderAndLength[member] + text.size() >= 256) return std::nullopt;
+    return *StringShort_::new_(text);
+}
+
 std::string String_::to_native() const { return various::utf8_lossy(as_str()); }
 
 std::pair<std::string, bool> String_::pretty_print(std::size_t indentation, bool) const {
@@ -41,6 +56,8 @@ std::pair<std::string, bool> String_::pretty_print(std::size_t indentation, bool
 }  // namespace qel::layout_types
 
 namespace qel::union_types {
+
+String_ to_String(std::string text) { return String_::new_(text); }
 
 std::vector<std::uint8_t> encode_string(std::string_view text) {
     if (text.size() < 256) return *layout_types::encode_string_short(text);

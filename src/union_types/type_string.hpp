@@ -3,6 +3,7 @@
 // three string layouts (counting, indexing and containment by the rules of the value classes).
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,9 @@
 namespace qel::union_types {
 
 using layout_types::String_;
+
+// A string value of an owned text, on the calling thread's shelf in the narrowest layout.
+String_ to_String(std::string text);
 
 // The encoding in the narrowest layout: short under 256 bytes, long over 65,535, else medium.
 std::vector<std::uint8_t> encode_string(std::string_view text);

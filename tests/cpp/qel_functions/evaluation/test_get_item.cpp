@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 #include <vector>
+
+#include "union_types/type_bytes.hpp"
+#include "union_types/type_string.hpp"
 
 using namespace qel::qel_functions::evaluation;
 
@@ -26,4 +30,47 @@ TEST(GetItem, BytesIndexSelectsAByteOrNamesTheMiss) {
     EXPECT_EQ(bytes_nth(b, 3).error().message("B"), "index 3 out of bounds in `nth` for Bytes: B (has 3 bytes)");
     EXPECT_EQ(bytes_nth(b, -4).error().message("B"), "index out of bounds in `nth` for Bytes: B with negative index -4");
     EXPECT_EQ(bytes_nth({}, INT64_MIN).error().index, INT64_MIN);
+}
+
+TEST(GetItem, NormalisesSlicesAsTheInterpreterDoes) {
+    struct Case {
+        std::int64_t count;
+        std::optional<std::int64_t> start, stop, step;
+        SliceBounds out;
+    };
+    const Case cases[] = {
+        {5, {}, {}, {}, {0, 5, 1}},          {5, {}, {}, -1, {4, -1, -1}},      {5, -2, {}, {}, {3, 5, 1}},
+        {5, -9, 99, 2, {0, 5, 2}},           {5, 99, -9, -1, {4, -1, -1}},      {0, {}, {}, -1, {-1, -1, -1}},
+        {5, 1, 3, {}, {1, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        auto b = normalise_slice(c.count, c.start, c.stop, c.step);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(std::tuple(b->start, b->stop, b->step), std::tuple(c.out.start, c.out.stop, c.out.step));
+    }
+    EXPECT_EQ(normalise_slice(5, {}, {}, 0).error(), "slice step cannot be zero");
+}
+
+TEST(GetItem, IntegerKeysOfAnyWidthOnStringsAndBytes) {
+    using qel::layout_types::Any0_;
+    auto text = qel::layout_types::to_any0(qel::layout_types::String_::new_("e\xCC\x81x"));
+    auto int8 = [](std::int8_t i) {
+        Any0_ a{};
+        a.variant_number = static_cast<std::uint8_t>(qel::layout_types::Any0Variant::Int8);
+        a.handle[0] = 9;
+        a.handle[1] = static_cast<std::uint8_t>(i);
+        return a;
+    };
+    // A code point, not a cluster.
+    auto one = get_item(text, int8(1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->narrow<qel::layout_types::String_>()->as_str(), "\xCC\x81");
+    EXPECT_EQ(get_item(text, int8(3)).error(), "string index out of range");
+    const std::vector<std::uint8_t> payload = {5, 6, 7};
+    auto blob = qel::layout_types::to_any0(qel::union_types::to_Bytes(payload));
+    auto last = get_item(blob, int8(-1));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->variant(), qel::layout_types::Any0Variant::BytesShort);
+    EXPECT_EQ(last->to_bytes().size(), 3u);
+    EXPECT_EQ(last->to_bytes()[2], 7);
 }

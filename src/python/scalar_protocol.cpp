@@ -1,0 +1,71 @@
+#include "python/scalar_protocol.hpp"
+
+#include "kit/debug_text.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/hashing.hpp"
+#include "various/equality.hpp"
+#include "various/utf8.hpp"
+
+namespace qel::python::scalar_protocol {
+
+using layout_types::Any0_;
+using layout_types::Any0Variant;
+
+PyRef new_object(PyTypeObject* type, const Any0_& value) {
+    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+    PyObject* obj = alloc(type, 0);
+    if (!obj) throw PythonErrorSet{};
+    reinterpret_cast<ValueObject*>(obj)->value = value;
+    return PyRef::steal(obj);
+}
+
+PyRef str_object(std::string_view text) {
+    return PyRef::checked(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+}
+
+PyRef bytes_object(layout_types::ValueBytes b) {
+    return PyRef::checked(
+        PyBytes_FromStringAndSize(reinterpret_cast<const char*>(b.data()), static_cast<Py_ssize_t>(b.size())));
+}
+
+PyRef size(PyObject* self, PyObject*) {
+    return PyRef::checked(PyLong_FromUnsignedLongLong(value_of(self).to_bytes().size()));
+}
+
+PyRef to_bytes(PyObject* self, PyObject*) { return bytes_object(value_of(self).to_bytes()); }
+
+std::expected<Any0_, std::string> checked_copy_of(Any0Variant layout, layout_types::ValueBytes bytes) {
+    const auto& info = layout_types::kLayouts[static_cast<std::size_t>(layout)];
+    const std::string name(info.name);
+    const bool header_matches = bytes.size() >= (info.two_byte ? 2u : 1u) && bytes[0] == info.header0 &&
+                                (!info.two_byte || bytes[1] == info.header1);
+    if (!header_matches) return std::unexpected("the bytes do not begin with the header of " + name);
+    auto size = layout_types::checked_size_of_value(bytes);
+    if (!size) return std::unexpected(std::move(size.error()));
+    // Every reader trusts a string's UTF-8, so it is checked once, here.
+    if (layout == Any0Variant::StringShort || layout == Any0Variant::StringMedium ||
+        layout == Any0Variant::StringLong) {
+        const std::size_t head = layout == Any0Variant::StringShort ? 2 : layout == Any0Variant::StringMedium ? 3 : 9;
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()) + head, *size - head);
+        if (!various::is_valid_utf8(text)) return std::unexpected(name + " text is not valid UTF-8");
+    }
+    return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(bytes));
+}
+
+Py_hash_t hash(PyObject* self) {
+    auto h = static_cast<Py_hash_t>(layout_types::qel_hash(value_of(self)));
+    return h == -1 ? -2 : h;
+}
+
+PyRef semantic_equality(PyObject* self, PyObject* other, int op, OnConversionFailure on_failure) {
+    if (op != Py_EQ && op != Py_NE) return not_implemented();
+    auto theirs = py_to_qel_enum(other);
+    if (!theirs) {
+        if (on_failure == OnConversionFailure::Panic) qel::panic(theirs.error());
+        raise_value_error(theirs.error());
+    }
+    const bool equal = various::semantic_equal(value_of(self), *theirs);
+    return PyRef::borrow(equal == (op == Py_EQ) ? Py_True : Py_False);
+}
+
+}  // namespace qel::python::scalar_protocol
