@@ -96,17 +96,7 @@ std::thread spawn_named_thread(std::string name, std::function<void()> body) {
     std::thread t([name = std::move(name), body = std::move(body), named]() mutable {
         set_current_thread_name(std::move(name));
         named->count_down();
-        try {
-            body();
-        } catch (const Panic& p) {
-            report_uncaught_panic(p.message());
-        } catch (const std::exception& e) {
-            report_uncaught_panic(e.what());
-        }
-        QEL_RETHROW_FORCED_UNWIND
-        catch (...) {
-            report_uncaught_panic("Box<dyn Any>");
-        }
+        run_reporting_panics(body);
     });
     named->wait();
     return t;

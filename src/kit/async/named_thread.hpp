@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+#include "kit/panic.hpp"
 // Named threads. The OS keeps only 15 bytes of a thread's name, so the full name lives in our own
 // registry, from which telemetry and reports read it.
 #include <cstddef>
@@ -33,6 +35,23 @@ std::size_t count_live_threads_named(std::string_view name);
 
 // Reports a panic that reached a thread's or a task's top frame, on standard error.
 void report_uncaught_panic(std::string_view message);
+
+// Runs f at the top of a thread or a job: a panic or exception that escapes it is reported, never
+// allowed to end the process (a forced unwind goes on).
+template <class F>
+void run_reporting_panics(F&& f) {
+    try {
+        std::forward<F>(f)();
+    } catch (const Panic& p) {
+        report_uncaught_panic(p.message());
+    } catch (const std::exception& e) {
+        report_uncaught_panic(e.what());
+    }
+    QEL_RETHROW_FORCED_UNWIND
+    catch (...) {
+        report_uncaught_panic("Box<dyn Any>");
+    }
+}
 
 // The first bytes of `name` that the OS keeps (15), cut at a character boundary.
 std::string os_thread_name(std::string_view name);

@@ -15,18 +15,7 @@ thread_local Runtime* tl_driving = nullptr;    // the current-thread runtime it 
 constexpr auto kStandInPoll = std::chrono::milliseconds(20);
 
 void run_hook(const std::function<void()>& hook) {
-    if (!hook) return;
-    try {
-        hook();
-    } catch (const Panic& p) {
-        report_uncaught_panic(p.message());
-    } catch (const std::exception& e) {
-        report_uncaught_panic(e.what());
-    }
-    QEL_RETHROW_FORCED_UNWIND
-    catch (...) {
-        report_uncaught_panic("Box<dyn Any>");
-    }
+    if (hook) run_reporting_panics(hook);
 }
 
 // Runs handlers of the context until the context stops; a panic escaping a handler is reported
@@ -145,17 +134,7 @@ void Runtime::blocking_main() {
         auto job = std::move(pool_jobs_.front());
         pool_jobs_.pop_front();
         lock.unlock();
-        try {
-            job();
-        } catch (const Panic& p) {
-            report_uncaught_panic(p.message());
-        } catch (const std::exception& e) {
-            report_uncaught_panic(e.what());
-        }
-        QEL_RETHROW_FORCED_UNWIND
-        catch (...) {
-            report_uncaught_panic("Box<dyn Any>");
-        }
+        run_reporting_panics(job);
         lock.lock();
     }
     lock.unlock();
