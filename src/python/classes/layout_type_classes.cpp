@@ -22,7 +22,7 @@ namespace {
 std::uint8_t argument_u8(PyObject* o, const char* name) {
     std::int64_t v = argument_i64(o, name);
     if (v < 0 || v > 255) {
-        PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+        PyErr_SetString(PyExc_TypeError, "out of range integral type conversion attempted");
         raise_argument_error(name);
     }
     return static_cast<std::uint8_t>(v);
@@ -52,7 +52,7 @@ PyRef header2_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     Py_ssize_t n = PySequence_Size(pair);
     if (n < 0) raise_argument_error("type_code");
     if (n != 2) {
-        PyErr_Format(PyExc_ValueError, "expected a sequence of length 2 (got %zd)", n);
+        PyErr_Format(PyExc_TypeError, "expected a sequence of length 2 (got %zd)", n);
         raise_argument_error("type_code");
     }
     PyRef f = PyRef::checked(PySequence_GetItem(pair, 0));
