@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout_types/layout_handles_generated.hpp"
@@ -45,6 +46,12 @@ struct Any0_ {
 
     // Address and length of the whole encoding; inside this handle for inline layouts.
     ValueBytes to_bytes() const;
+
+    // The text forms (text_forms.cpp): the pretty form at an indentation depth, with the
+    // multi-line request, giving the text and whether it spans lines; and the repr, the form
+    // taken once at the outermost level. Forms not yet available panic "not yet implemented".
+    std::pair<std::string, bool> pretty_print(std::size_t depth, bool multiline) const;
+    std::string repr() const;
     // The stored address for layouts held elsewhere; none for inline layouts.
     std::optional<const std::uint8_t*> ptr_to_data() const noexcept;
 
@@ -87,7 +94,8 @@ std::optional<std::int64_t> into_i64(const Any0_& v) noexcept;
 // conversion with the message of the ValueError that the Python side raises.
 std::expected<std::vector<Type_>, std::string> values_to_types(std::span<const Any0_> values);
 
-// The debugging form of a value and its pretty form at depth 0 (defined with the text forms).
+// The debugging form of a value ("Int32(5)": layout name, then the layout handle's debugging
+// form) and its pretty text at depth 0 without the multi-line request.
 std::string debug_form(const Any0_& v);
 std::string pretty_print_form(const Any0_& v);
 

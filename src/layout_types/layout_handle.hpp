@@ -24,6 +24,9 @@ inline constexpr std::uint8_t kStoredElsewhere = 255;
 class ArrayIterator;
 struct Any0_;
 struct DecimalParts;
+struct Array_;
+struct Dict_;
+struct Type_;
 
 // The encoded bytes of one value: address and length.
 using ValueBytes = std::span<const std::uint8_t>;

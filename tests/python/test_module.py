@@ -33,6 +33,8 @@ FUNCTIONS = [
     ("fill_in_missing_list", "(v, vals_to_fill, required_by_keyword)"),
     ("qelop_empty_uid_call_method", "(self_, args, kwargs)"),
 ]
+UNION_TYPES = ["Int", "Float", "String", "Bytes", "Array", "Set", "Dict", "Graph", "QelOp", "Stream",
+               "Signal", "Error", "Entity", "Type", "Image", "Sound", "Video", "Any"]
 SUBMODULES = {
     "function_specification_store": [("get", "(key)"), ("snapshot", "()"), ("merge", "(other)"),
                                      ("insert", "(key, value)")],
@@ -54,7 +56,10 @@ def test_all_lists_classes_then_functions_then_submodules_in_order():
     assert classes[158:] == ITERATOR_CLASSES
     assert len(set(classes)) == 164
     assert all(name.endswith("_") for name in classes[:158])
-    assert qel.__all__[164:] == [name for name, _ in FUNCTIONS] + list(SUBMODULES)
+    assert qel.__all__[164:322] == [name[:-1] for name in classes[:158]]
+    assert qel.__all__[322:343] == UNION_TYPES + ["UID", "SnapshotUID", "AnyUID"]
+    assert qel.__all__[343:] == [name for name, _ in FUNCTIONS] + list(SUBMODULES)
+    assert len(qel.__all__) == len(set(qel.__all__)) == 362
     assert native.__all__ == qel.__all__
     assert "PanicException" not in qel.__all__
 
@@ -147,7 +152,7 @@ def test_module_entry_touches_no_file_or_socket(tmp_path):
         os.access('/qel-entry-begin', os.F_OK)
         module = importlib.util.module_from_spec(spec)
         os.access('/qel-entry-end', os.F_OK)
-        assert len(module.__all__) == 183
+        assert len(module.__all__) == 362
     """)
     subprocess.run(["strace", "-f", "-o", str(trace), "-e", "trace=%file,%network",
                     sys.executable, "-c", code], check=True, capture_output=True)
@@ -165,7 +170,7 @@ def test_entry_runs_from_a_fresh_process_too():
         import qel
         print(qel.UInt32_.__name__, len(qel.__all__))
     """, check=True)
-    assert out.stdout.split() == ["UInt32_", str(164 + 17 + 2)]
+    assert out.stdout.split() == ["UInt32_", str(164 + 179 + 17 + 2)]
 
 
 def test_a_second_interpreter_cannot_import_the_module():

@@ -1,0 +1,173 @@
+#include "layout_types/text_forms.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "kit/debug_text.hpp"
+#include "kit/panic.hpp"
+
+namespace qel::layout_types {
+
+namespace {
+
+using Pretty = std::pair<std::string, bool>;
+using V = Any0Variant;
+
+template <class T>
+T read_payload(const Any0_& v) {
+    T x;
+    std::memcpy(&x, v.handle.data() + 1, sizeof x);
+    return x;
+}
+
+[[noreturn]] void not_yet_implemented() { panic("not yet implemented"); }
+
+template <class L>
+const std::uint8_t* pointer_of(const Any0_& v) {
+    return v.as<L>()->ptr();
+}
+
+// The string layouts print through the string union, always reporting one line.
+Pretty string_form(const Any0_& v, std::size_t depth) {
+    auto s = v.narrow<String_>();
+    return {s->pretty_print(depth, false).first, false};
+}
+
+// The layouts whose pretty form is available; nothing for the others.
+std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool multiline) {
+    switch (v.variant()) {
+    case V::Nil: return Pretty{"nil", false};
+    case V::Bool: return Pretty{bool_text(*v.as<Bool_>()), false};
+    case V::Int8:
+    case V::Int32:
+    case V::Int64:
+    case V::Int128:
+    case V::UInt8:
+    case V::UInt32:
+    case V::UInt64: return Pretty{integer_text(v), false};
+    case V::Float64: return Pretty{float64_text(read_payload<double>(v)), false};
+    case V::Float32: return Pretty{float32_text(read_payload<float>(v)), false};
+    case V::StringShort:
+    case V::StringMedium:
+    case V::StringLong: return string_form(v, depth);
+    case V::BytesShort: return v.as<BytesShort_>()->pretty_print(depth, multiline);
+    case V::BytesMedium: return v.as<BytesMedium_>()->pretty_print(depth, multiline);
+    case V::BytesLong: return v.as<BytesLong_>()->pretty_print(depth, multiline);
+    case V::LayoutTypeHeader1Byte: return v.as<LayoutTypeHeader1Byte_>()->pretty_print(depth, multiline);
+    case V::LayoutTypeHeader2Byte: return v.as<LayoutTypeHeader2Byte_>()->pretty_print(depth, multiline);
+    case V::UnionType: return v.as<UnionType_>()->pretty_print(depth, multiline);
+    case V::IntersectionType: return v.as<IntersectionType_>()->pretty_print(depth, multiline);
+    case V::ComplementType: return v.as<ComplementType_>()->pretty_print(depth, multiline);
+    case V::Value: {
+        auto [text, flag] = qel_value_from_pointer(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);
+        return Pretty{"Value(" + text + ")", flag};
+    }
+    case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
+    case V::CombinedState: return Pretty{"todo:repr🛑", false};
+    case V::ImplicitType: return Pretty{"todo:repr🛑", false};
+    default: return std::nullopt;
+    }
+}
+
+bool is_pattern_without_form(V v) {
+    switch (v) {
+    case V::FirstToSucceed:
+    case V::Spaces:
+    case V::EndsWith:
+    case V::StartsWith:
+    case V::Optional:
+    case V::HexString:
+    case V::SpacesOrNewlines:
+    case V::Templated:
+    case V::Joined: return true;
+    default: return false;
+    }
+}
+
+std::string bytes_list(ValueBytes b) {
+    constexpr std::size_t kShown = 64;
+    std::string out = "[";
+    for (std::size_t i = 0; i < b.size() && i < kShown; ++i) {
+        if (i) out += ", ";
+        out += std::to_string(b[i]);
+    }
+    if (b.size() > kShown) out += fmt::format(", .. ({} bytes)", b.size());
+    return out + "]";
+}
+
+}  // namespace
+
+std::string integer_text(const Any0_& v) {
+    switch (v.variant()) {
+    case V::Int8: return std::to_string(read_payload<std::int8_t>(v));
+    case V::Int32: return std::to_string(read_payload<std::int32_t>(v));
+    case V::Int64: return std::to_string(read_payload<std::int64_t>(v));
+    case V::Int128: return kit::to_string_i128(read_payload<__int128>(v));
+    case V::UInt8: return std::to_string(read_payload<std::uint8_t>(v));
+    case V::UInt32: return std::to_string(read_payload<std::uint32_t>(v));
+    case V::UInt64: return std::to_string(read_payload<std::uint64_t>(v));
+    default: panic("💥 integer_text of a value that is no integer 💥");
+    }
+}
+
+std::string float64_text(double x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isfinite(x) && x - std::trunc(x) == 0) return kit::exact_fixed_f64(x, 1);
+    return kit::display_f64(x);
+}
+
+std::string float32_text(float x) {
+    if (std::isnan(x)) return "NaN";
+    if (std::isfinite(x) && x - std::trunc(x) == 0) return kit::exact_fixed_f64(static_cast<double>(x), 1);
+    return kit::display_f32(x);
+}
+
+std::string bool_text(const Bool_& b) {
+    switch (b.bytes[1]) {
+    case 0: return "False";
+    case 1: return "True";
+    default: panic("Invalid Bool value");
+    }
+}
+
+std::pair<std::string, bool> Any0_::pretty_print(std::size_t depth, bool multiline) const {
+    if (is_pattern_without_form(variant())) not_yet_implemented();
+    if (auto p = own_pretty_form(*this, depth, multiline)) return std::move(*p);
+    // The other layouts' forms come with their own subsystems.
+    not_yet_implemented();
+}
+
+std::string Any0_::repr() const {
+    if (variant() == V::ImplicitType) not_yet_implemented();
+    return pretty_print(0, false).first;
+}
+
+std::string debug_form(const Any0_& v) {
+    std::string inner;
+    switch (v.variant()) {
+    case V::Nil:
+    case V::Bool:
+    case V::Int8:
+    case V::Int32:
+    case V::Int64:
+    case V::Int128:
+    case V::UInt8:
+    case V::UInt32:
+    case V::UInt64:
+    case V::Float64:
+    case V::Float32:
+    case V::LayoutTypeHeader1Byte:
+    case V::LayoutTypeHeader2Byte: inner = own_pretty_form(v, 0, false)->first; break;
+    case V::StringShort:
+    case V::StringMedium:
+    case V::StringLong: inner = kit::debug_str(v.narrow<String_>()->as_str()); break;
+    default: inner = bytes_list(v.to_bytes()); break;
+    }
+    return fmt::format("{}({})", v.layout().name, inner);
+}
+
+std::string pretty_print_form(const Any0_& v) { return v.pretty_print(0, false).first; }
+
+}  // namespace qel::layout_types

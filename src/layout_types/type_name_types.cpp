@@ -1,0 +1,25 @@
+// Entity and relation types made from their names through the type stores.
+#include <cstring>
+
+#include "fx/type_store_manager/entity_type_encoding.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/any0.hpp"
+#include "layout_types/header_codes.hpp"
+
+namespace qel::layout_types {
+
+std::expected<EntityType_, std::string> EntityType_::new_(std::string_view name) {
+    auto token = fx::type_store_manager::get_or_generate_encoding(name);
+    if (!token) return std::unexpected(std::move(token.error()));
+    EntityType_ t;
+    t.bytes[0] = static_cast<std::uint8_t>(HeaderCode::EntityType);
+    std::memcpy(t.bytes.data() + 1, token->data(), 5);
+    return t;
+}
+
+// The relation type store is not in place yet: relation names have no tokens until it is.
+std::expected<RelationType_, std::string> RelationType_::new_(std::string_view) {
+    panic("not yet implemented");
+}
+
+}  // namespace qel::layout_types
