@@ -7,6 +7,7 @@
 
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/container_text_forms.hpp"
 
 namespace qel::layout_types {
 
@@ -64,6 +65,13 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
         auto [text, flag] = qel_value_from_pointer(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);
         return Pretty{"Value(" + text + ")", flag};
     }
+    case V::Array1:
+    case V::Array2:
+    case V::Array3: return array_pretty_print(*v.narrow<Array_>(), depth, multiline);
+    case V::Dict1:
+    case V::Dict2: return dict_pretty_print(*v.narrow<Dict_>(), depth, multiline);
+    case V::Set1:
+    case V::Set2: return set_pretty_print(*v.narrow<Set_>(), depth, multiline);
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};

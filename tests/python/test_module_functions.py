@@ -69,3 +69,19 @@ def test_graceful_shutdown_releases_the_lock_while_it_waits():
 
 def test_initialize_default_local_process_returns_none_whatever_happens():
     assert qel._initialize_default_local_process() is None
+
+
+def test_inspect_prints_the_layout_size_address_and_bytes(capfd):
+    assert qel.inspect(42) is None
+    out = capfd.readouterr().out
+    assert out.startswith("👀 inspect output:\n{")
+    assert out.endswith("}\n")
+    assert "'layout_type': Int32" in out
+    assert f"'size': {len(qel.as_bytes_for_real_no_shenanigans(42))}," in out
+    assert "'bytes_data': b'\\x0a*\\x00\\x00\\x00'" in out
+    with pytest.raises(ValueError):
+        qel.inspect(object())
+
+
+def test_as_bytes_of_true():
+    assert qel.as_bytes_for_real_no_shenanigans(True) == b"\x08\x01"
