@@ -344,8 +344,9 @@ std::expected<void, std::string> append_line_to_encoding_list(const std::filesys
         if (::lseek(fd, static_cast<off_t>(t.size()), SEEK_SET) < 0) return std::unexpected(os_error_text(errno));
         std::string_view inner = t;
         while (!inner.empty() && is_space(inner.front())) inner.remove_prefix(1);
-        // A list without any entry ("[") takes the first line without a separating comma.
-        if (!inner.empty() && t.back() != '[') out = ",\n";
+        // A list without any entry ("[") takes its first line without a separating comma.
+        if (!t.empty() && t.back() == '[') out = "\n";
+        else if (!inner.empty()) out = ",\n";
         out += line + "\n]\n";
     }
     return write_all(out);
