@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "fx/type_store_manager/bootstrap_table_pending.hpp"
 #include "fx/type_store_manager/local_stores.hpp"
@@ -273,6 +274,25 @@ TEST_F(EntityTypeEncodings, GenerateMakesATokenOnceAndLogsIt) {
               "Error.GetEntityTypeEncoding({\"description\": \"EntityType not found in local cache: " + name +
                   " (pelmarix lookup skipped)\"})");
     EXPECT_EQ(std::get<double>(*events[0].field("level")), 2.0);
+}
+
+TEST_F(EntityTypeEncodings, ThreadsGeneratingOneNameAgreeOnItsToken) {
+    use_policy(P::Generate);
+    for (int round = 0; round < 20; ++round) {
+        std::string name = "Raced" + unique_suffix();
+        std::vector<std::optional<EntityTypeToken>> got(8);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            threads.emplace_back([&, i] {
+                auto t = get_or_generate_encoding(name);
+                if (t) got[i] = *t;
+            });
+        for (auto& t : threads) t.join();
+        for (const auto& t : got) {
+            ASSERT_TRUE(t) << name;
+            EXPECT_EQ(*t, *got[0]) << name;
+        }
+    }
 }
 
 TEST_F(EntityTypeEncodings, PersistAppendsToTheDeveloperFile) {
