@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "fx/type_store_manager/bootstrap_table_pending.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 #include "fx/type_store_manager/type_names.hpp"
 

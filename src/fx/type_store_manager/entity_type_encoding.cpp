@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "kit/panic.hpp"
 
 namespace qel::fx::type_store_manager {
@@ -63,8 +64,7 @@ std::expected<EntityTypeToken, std::string> get_or_generate_encoding(std::string
                                " 💥💥");
     if (auto t = entity_type_lookup_bootstrap(name)) return *t;
     if (auto resolver = g_resolver.load(std::memory_order_acquire)) return resolver(name);
-    panic("not yet implemented: get_or_generate_encoding for the entity type name " + std::string(name) +
-          " (only the bootstrap names resolve so far)");
+    return resolve_entity_type_encoding(name);
 }
 
 void install_encoding_resolver(EncodingResolver resolver) noexcept {

@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "fx/type_store_manager/type_token.hpp"
+
 namespace qel::fx::type_store_manager {
 
-using EntityTypeToken = std::array<std::uint8_t, 5>;
 
 // The token of one of the fifteen built-in bootstrap names, or nothing.
 std::optional<EntityTypeToken> entity_type_lookup_bootstrap(std::string_view name) noexcept;
@@ -27,8 +28,9 @@ bool is_valid_entity_type_name(std::string_view name) noexcept;
 // The token of an entity, relation, error or effect type name, or a failure text.
 std::expected<EntityTypeToken, std::string> get_or_generate_encoding(std::string_view name);
 
-// Until the full type store is in place, names outside the bootstrap table are answered by an
-// installed resolver; without one they stop the thread with a "not yet implemented" panic.
+// Names outside the bootstrap table go the type store's road (`resolve_entity_type_encoding`).
+// A resolver installed here answers them instead; tests use it to fix the tokens of names that
+// no store of theirs knows.
 using EncodingResolver = std::expected<EntityTypeToken, std::string> (*)(std::string_view name);
 void install_encoding_resolver(EncodingResolver resolver) noexcept;
 

@@ -1,6 +1,6 @@
 #include "fx/type_store_manager/error_value_pending.hpp"
 
-#include "fx/type_store_manager/bootstrap_table_pending.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
 

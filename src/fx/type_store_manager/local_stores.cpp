@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "fx/type_store_manager/bootstrap_table_pending.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 #include "kit/lazy_cell.hpp"
 #include "kit/poison_mutex.hpp"

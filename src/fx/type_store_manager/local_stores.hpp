@@ -2,7 +2,7 @@
 // The places in a process where an entity type name and its token are found without asking
 // another process, and the one door through which new pairs enter them:
 //
-//   bootstrap table      compiled in, 15 pairs (bootstrap_table_pending.hpp)
+//   bootstrap table      compiled in, 15 pairs (entity_type_encoding.hpp)
 //   local database       the 1,616 built-in pairs plus write-backs
 //   generated cache      two hash maps behind one mutex, filled only by registration
 //   vault cache          a file shared by the processes of the machine

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "fx/log_store/log_store.hpp"
-#include "fx/type_store_manager/bootstrap_table_pending.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 #include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "fx/type_store_manager/local_stores.hpp"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "fx/type_store_manager/bootstrap_table_pending.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 
 namespace qel::fx::type_store_manager {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "fx/type_store_manager/entity_type_encoding.hpp"
-#include "kit/panic.hpp"
 
 using namespace qel::fx::type_store_manager;
 
@@ -35,14 +34,10 @@ TEST(EntityTypeBootstrap, AnswersItsFifteenNamesBothWays) {
     EXPECT_FALSE(entity_type_name_lookup_bootstrap({0xb4, 0x7b, 0x4e, 0x93, 0x46}).has_value());
 }
 
-TEST(EntityTypeEncoding, RefusesBadNamesAndPanicsBeyondTheBootstrap) {
+TEST(EntityTypeEncoding, RefusesBadNamesAndGoesOnPastTheBootstrap) {
     for (const char* bad : {"", "shelf", "9Lives", "Has_Underscore", "Has Space", "Ärger"})
         EXPECT_EQ(get_or_generate_encoding(bad).error(),
                   std::string("💥💥 Entity type name must be strict PascalCase: ") + bad + " 💥💥");
-    try {
-        get_or_generate_encoding("Person");
-        FAIL() << "expected a panic";
-    } catch (const qel::Panic& p) {
-        EXPECT_EQ(p.message().rfind("not yet implemented", 0), 0u) << p.message();
-    }
+    // Past the bootstrap table the built-in table answers.
+    EXPECT_EQ(get_or_generate_encoding("Event"), (EntityTypeToken{0xb4, 0xe8, 0x59, 0xda, 0xed}));
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "fx/type_store_manager/bootstrap_table_pending.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "fx/type_store_manager/local_stores.hpp"
 #include "fx/type_store_manager/type_names.hpp"
 #include "kit/panic.hpp"
