@@ -1,5 +1,6 @@
 #include "fx/log_store/log_store.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <shared_mutex>
 #include <thread>
 
+#include "kit/async/named_thread.hpp"
 #include "kit/panic.hpp"
 
 namespace qel::fx::log_store {
@@ -25,9 +27,9 @@ constexpr std::size_t kChannelCapacity = 8192;
 
 std::atomic<std::uint64_t> NEXT_LOG_SEQUENCE{1};
 std::atomic<std::uint64_t> NEXT_LOG_SCOPE_ID{1};
-std::atomic<std::int64_t> NEXT_THREAD_ID{1};
 thread_local bool IN_LOG_DISPATCH = false;
 thread_local std::int64_t THREAD_ID = 0;
+thread_local bool THREAD_ID_CACHED = false;
 
 // The store behind a read-write lock that stays poisoned once a writer failed inside it. Never
 // destroyed: the collector may still hold it while the process exits.
@@ -131,7 +133,7 @@ LogChannel& log_channel() {
     static LogChannel* channel = [] {
         auto* c = new LogChannel();
         try {
-            std::thread(log_collector, c).detach();
+            kit::spawn_named_thread("qel-log-collector", [c] { log_collector(c); }).detach();
         } catch (...) {
             c->close();  // no collector: every record is stored directly
         }
@@ -223,8 +225,22 @@ void add_pre_enriched_scoped_log_bytes_at(std::uint8_t origin, LogContent conten
     add_record_to_log(LogRecord{std::move(content), current_thread_id(), 0, std::move(scope), origin});
 }
 
+std::int64_t parse_thread_id_text(std::string_view text) {
+    auto at = text.find("ThreadId(");
+    std::string_view rest = at == std::string_view::npos ? std::string_view{} : text.substr(at + 9);
+    while (rest.ends_with(')')) rest.remove_suffix(1);
+    if (rest.starts_with('+')) rest.remove_prefix(1);  // an explicit sign is allowed
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+    if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size()) return 0;
+    return v;
+}
+
 std::int64_t current_thread_id() {
-    if (THREAD_ID == 0) THREAD_ID = NEXT_THREAD_ID.fetch_add(1, std::memory_order_relaxed);
+    if (!THREAD_ID_CACHED) {
+        THREAD_ID = parse_thread_id_text(kit::current_thread_id_debug());
+        THREAD_ID_CACHED = true;
+    }
     return THREAD_ID;
 }
 

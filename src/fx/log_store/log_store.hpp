@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -91,8 +92,12 @@ void add_pre_enriched_scoped_log_bytes_at(std::uint8_t origin, LogContent conten
 // Stores one numbered record; the caller holds the store for writing.
 void retain_record(LogStore& store, LogRecord record);
 
-// The calling thread's logging thread id: 1 for the first thread that asks, then 2, 3, ...
+// The calling thread's logging thread id: the number in the thread's identifier text
+// "ThreadId(N)" (kit::current_thread_id_debug), cached per thread; 0 when it does not parse.
 std::int64_t current_thread_id();
+// The number read from an identifier text: what follows the first "ThreadId(", without trailing
+// ")", as a signed 64-bit decimal with an optional sign; 0 on any failure.
+std::int64_t parse_thread_id_text(std::string_view text);
 
 // Set while this thread delivers records to subscriptions: its records are stored directly.
 void set_in_log_dispatch(bool on) noexcept;

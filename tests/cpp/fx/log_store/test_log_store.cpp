@@ -120,6 +120,15 @@ TEST(LogStore, RecordsFromManyThreadsAreAllKeptInEachThreadsOrder) {
     for (const auto& r : stored) EXPECT_EQ(what(r), std::to_string(next[r.thread_id]++));
 }
 
+TEST(LogStore, ThreadIdTexts) {
+    const std::pair<std::string_view, std::int64_t> cases[] = {
+        {"ThreadId(7)", 7},   {"ThreadId(12))", 12}, {"ThreadId(+3)", 3}, {"ThreadId(-4)", -4},
+        {"xThreadId(5)", 5},  {"ThreadId()", 0},     {"ThreadId(1a)", 0}, {"Thread(5)", 0},
+        {"ThreadId(99999999999999999999)", 0},
+    };
+    for (auto [text, want] : cases) EXPECT_EQ(parse_thread_id_text(text), want) << text;
+}
+
 TEST(LogStore, CurrentThreadIdIsStablePerThread) {
     std::int64_t mine = current_thread_id();
     EXPECT_GT(mine, 0);
