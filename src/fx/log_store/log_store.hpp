@@ -58,9 +58,9 @@ struct ScopedLogHandle {
     static std::shared_ptr<ScopedLogHandle> create(LogRetention retention, std::uint64_t max_entries);
 };
 
-// The finished record content. Until entity values exist it is the record entity itself (see
-// record_entity.hpp); it becomes the entity's encoded bytes.
-using LogContent = RecordEntity;
+// The finished record content: the complete encoding of one value, as a rule an entity. The
+// store never inspects it.
+using LogContent = std::vector<std::uint8_t>;
 
 struct LogRecord {
     LogContent content;

@@ -1,8 +1,7 @@
 #pragma once
-// TEMPORARY SEAM (see docs/architecture.md, "Temporary seams"): the finished entity of one log
-// record, kept as its type and its ordered fields until entity values can be built. When the
-// entity builders exist this becomes the record's encoded bytes and `make_record_entity` builds
-// the entity on the shelf.
+// Record entities: an `Event`-style entity without identity, built from its type token and its
+// fields in order, and encoded into the bytes a log record carries.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
@@ -12,8 +11,8 @@
 
 namespace qel::fx::log_store {
 
-// Seconds since the Unix epoch (whole seconds plus nanoseconds times 1e-9), the input of the
-// Unix-time conversion that makes a record's "timestamp".
+// Seconds since the Unix epoch (whole seconds plus nanoseconds times 1e-9); written as a Time
+// value through the Unix-time conversion.
 struct UnixSeconds {
     double seconds;
     bool operator==(const UnixSeconds&) const = default;
@@ -23,7 +22,6 @@ struct UnixSeconds {
 using RecordFieldValue = std::variant<std::string, double, UnixSeconds>;
 
 struct RecordEntity {
-    std::string type_name;                    // without "ET."
     type_store_manager::EntityTypeToken token;
     std::vector<std::pair<std::string, RecordFieldValue>> fields;  // in order
 
@@ -31,10 +29,9 @@ struct RecordEntity {
     const RecordFieldValue* field(std::string_view key) const;
 };
 
-// The one construction function of record entities: an entity without identity of the given
-// type (name and token) with the given fields in order.
-RecordEntity make_record_entity(std::string type_name, type_store_manager::EntityTypeToken token,
-                                std::vector<std::pair<std::string, RecordFieldValue>> fields);
+// The complete encoding of the entity: an entity without identity of the token's type whose
+// fields dict holds the fields in order (texts as strings, floats as Float64, times as Time).
+std::vector<std::uint8_t> encode_record_entity(const RecordEntity& entity);
 
 // The wall clock now, as seconds since the Unix epoch.
 UnixSeconds unix_seconds_now();

@@ -88,7 +88,7 @@ template <class Fields>
 void log_type_store_event(double level, Fields&& make_fields) {
     if (!log_store::log_level_allows(level)) return;
     log_store::add_pre_enriched_log_bytes_at_level(
-        2, log_store::make_record_entity("Event", kEventToken, make_fields()), level);
+        2, log_store::encode_record_entity(log_store::RecordEntity{kEventToken, make_fields()}), level);
 }
 
 // The bootstrap table, the generated cache and the local database, in that order.

@@ -58,12 +58,12 @@ std::expected<RelationTypeToken, ErrorValue> get_relation_type_encoding(std::str
         if (log_store::log_level_allows(1.0))
             log_store::add_pre_enriched_log_bytes_at_level(
                 2,
-                log_store::make_record_entity("Event", kEventToken,
+                log_store::encode_record_entity(log_store::RecordEntity{kEventToken, 
                                               {{"what", std::string("CachedRelationTypeFromPelmarix")},
                                                {"name", std::string(name)},
                                                {"encoding", token_hex(token)},
                                                {"timestamp", log_store::unix_seconds_now()},
-                                               {"level", 1.0}}),
+                                               {"level", 1.0}}}),
                 1.0);
         return token;
     }
@@ -108,15 +108,14 @@ std::expected<RelationTypeToken, std::string> get_or_generate_rt_encoding(std::s
     if (log_store::log_level_allows(2.0))
         log_store::add_pre_enriched_log_bytes_at_level(
             2,
-            log_store::make_record_entity(
-                "Event", kEventToken,
+            log_store::encode_record_entity(log_store::RecordEntity{kEventToken, 
                 {{"what", std::string("AutoRegisteredRelationType")},
                  {"name", std::string(name)},
                  {"encoding", token_hex(token)},
                  {"policy", std::string(policy == UnknownEntityTypePolicy::Persist ? "persist" : "generate")},
                  {"reason", reason},
                  {"timestamp", log_store::unix_seconds_now()},
-                 {"level", 2.0}}),
+                 {"level", 2.0}}}),
             2.0);
     return token;
 }

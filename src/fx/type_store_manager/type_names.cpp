@@ -35,12 +35,12 @@ void log_name_from_parent(std::string_view what, const EntityTypeToken& token, c
     if (!log_store::log_level_allows(1.0)) return;
     log_store::add_pre_enriched_log_bytes_at_level(
         2,
-        log_store::make_record_entity("Event", kEventToken,
+        log_store::encode_record_entity(log_store::RecordEntity{kEventToken, 
                                       {{"what", std::string(what)},
                                        {"encoding", token_hex(token)},
                                        {"name", name},
                                        {"timestamp", log_store::unix_seconds_now()},
-                                       {"level", 1.0}}),
+                                       {"level", 1.0}}}),
         1.0);
 }
 

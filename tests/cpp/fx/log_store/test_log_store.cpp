@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "fx/log_store/log_store.hpp"
+#include "record_reader.hpp"
 
 namespace qel::fx::log_store {
 namespace {
@@ -21,8 +23,16 @@ std::string unique_marker() {
     return "m" + std::to_string(seed) + "_" + std::to_string(n.fetch_add(1));
 }
 
-RecordEntity record(const std::string& marker, std::string what) {
-    return make_record_entity("Event", kEvent, {{"what", std::move(what)}, {"marker", marker}});
+LogContent record(const std::string& marker, std::string what) {
+    return encode_record_entity(RecordEntity{kEvent, {{"what", std::move(what)}, {"marker", marker}}});
+}
+
+std::optional<std::string> text_of(const LogRecord& r, std::string_view key) {
+    auto e = testing::read_record_entity(r.content);
+    if (!e) return std::nullopt;
+    const auto* v = e->field(key);
+    if (!v || !std::holds_alternative<std::string>(*v)) return std::nullopt;
+    return std::get<std::string>(*v);
 }
 
 // The global records carrying `marker`, once at least `count` are stored (bounded wait).
@@ -32,8 +42,7 @@ std::vector<LogRecord> stored_with_marker(const std::string& marker, std::size_t
         found.clear();
         read_log_store([&](const LogStore& s) {
             for (const auto& r : s.global) {
-                const auto* m = r.content.field("marker");
-                if (m && std::get<std::string>(*m) == marker) found.push_back(r);
+                if (text_of(r, "marker") == marker) found.push_back(r);
             }
         });
         if (found.size() >= count) break;
@@ -42,7 +51,7 @@ std::vector<LogRecord> stored_with_marker(const std::string& marker, std::size_t
     return found;
 }
 
-std::string what(const LogRecord& r) { return std::get<std::string>(*r.content.field("what")); }
+std::string what(const LogRecord& r) { return text_of(r, "what").value_or("<none>"); }
 
 TEST(LogStore, OnlyLevelsAtOrAboveTheGlobalLevelAreLoggedInOrder) {
     ASSERT_EQ(global_log_level(), 2.0);
@@ -92,7 +101,7 @@ TEST(LogStore, DuringDispatchRecordsAreStoredDirectlyAndNumbered) {
     std::vector<LogRecord> found;
     read_log_store([&](const LogStore& s) {
         for (const auto& r : s.global)
-            if (const auto* m = r.content.field("marker"); m && std::get<std::string>(*m) == marker) found.push_back(r);
+            if (text_of(r, "marker") == marker) found.push_back(r);
     });
     ASSERT_EQ(found.size(), 2u);
     EXPECT_GT(found[0].sequence, 0u);
@@ -118,6 +127,24 @@ TEST(LogStore, RecordsFromManyThreadsAreAllKeptInEachThreadsOrder) {
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads));
     std::map<std::int64_t, int> next;
     for (const auto& r : stored) EXPECT_EQ(what(r), std::to_string(next[r.thread_id]++));
+}
+
+TEST(LogStore, RecordEntitiesEncodeTheirFieldsInOrder) {
+    auto bytes = encode_record_entity(RecordEntity{kEvent, {{"what", std::string("x")}, {"level", 2.5}}});
+    // An entity without identity: header, token, then a Dict1 of "what": "x", "level": 2.5.
+    std::vector<std::uint8_t> want{44, 0xb4, 0xe8, 0x59, 0xda, 0xed, 36, 25, 17, 4, 'w', 'h', 'a', 't', 17, 1, 'x',
+                                   17, 5, 'l', 'e', 'v', 'e', 'l', 16};
+    double level = 2.5;
+    want.resize(want.size() + 8);
+    std::memcpy(want.data() + want.size() - 8, &level, 8);
+    EXPECT_EQ(bytes, want);
+    auto long_record = encode_record_entity(
+        RecordEntity{kEvent, {{"reason", std::string(300, 'r')}, {"timestamp", UnixSeconds{1.0}}}});
+    auto back = testing::read_record_entity(long_record);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->fields.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(back->fields[0].second), std::string(300, 'r'));
+    EXPECT_EQ(back->fields[1].first, "timestamp");
 }
 
 TEST(LogStore, ThreadIdTexts) {

@@ -186,7 +186,7 @@ TEST_F(EntityTypeEncodings, AtTheInitialLogLevelParentRecordsAreNotBuilt) {
     // A record logged later by this thread lands after anything this lookup could have logged.
     std::string marker = "Marker" + unique_suffix();
     log_store::add_pre_enriched_log_bytes_at_level(
-        2, log_store::make_record_entity("Event", kEvent, {{"name", marker}}), 2.0);
+        2, log_store::encode_record_entity(log_store::RecordEntity{kEvent, {{"name", marker}}}), 2.0);
     ASSERT_EQ(testing::events_named(marker, 1).size(), 1u);
     EXPECT_TRUE(testing::events_named(name, 0).empty());
 }

@@ -14,6 +14,7 @@
 #include "fx/log_store/log_store.hpp"
 #include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "fx/type_store_manager/parent_request_pending.hpp"
+#include "../log_store/record_reader.hpp"
 
 namespace qel::fx::type_store_manager::testing {
 
@@ -66,11 +67,12 @@ inline std::vector<log_store::RecordEntity> events_named(const std::string& name
     for (int i = 0; i < 500; ++i) {
         found.clear();
         log_store::read_log_store([&](const log_store::LogStore& s) {
+            const type_store_manager::EntityTypeToken event{0xb4, 0xe8, 0x59, 0xda, 0xed};
             for (const auto& r : s.global) {
-                const auto* n = r.content.field("name");
-                if (r.content.type_name == "Event" && n && std::get_if<std::string>(n) &&
-                    std::get<std::string>(*n) == name)
-                    found.push_back(r.content);
+                auto e = log_store::testing::read_record_entity(r.content);
+                if (!e || e->token != event) continue;
+                const auto* n = e->field("name");
+                if (n && std::get_if<std::string>(n) && std::get<std::string>(*n) == name) found.push_back(*e);
             }
         });
         if (found.size() >= count) break;
