@@ -375,7 +375,12 @@ Result py_to_qel_enum(PyObject* obj) {
     // 8. exactly slice
     if (Py_IS_TYPE(obj, &PySlice_Type)) return convert_slice(obj);
     // 9. callables
-    if (PyCallable_Check(obj)) return convert_py_lambda_to_qel(obj);
+    if (PyCallable_Check(obj)) {
+        Any0_ lambda = convert_py_lambda_to_qel(obj);
+        if (lambda.narrow<layout_types::Error_>())
+            return std::unexpected("Failed to convert Python lambda: " + lambda.pretty_print(0, false).first);
+        return lambda;
+    }
     // 10., 11. list, tuple (exact ones are written in place, item by item)
     if (Py_IS_TYPE(obj, &PyList_Type) || Py_IS_TYPE(obj, &PyTuple_Type)) {
         const bool is_list = Py_IS_TYPE(obj, &PyList_Type);

@@ -141,3 +141,20 @@ def test_module_functions():
     with pytest.raises(ValueError) as info:
         qel._py_iterable_to_array(Long())
     assert str(info.value).endswith("Value: " + "r" * 150 + "...")
+
+
+def test_callables_go_to_the_lambda_parser():
+    # "ParsingPyLambda" is no built-in type: without a parent process, only the "generate"
+    # policy gives it a token.
+    with pytest.raises(qel.PanicException, match="^ErrorType: Could not get or generate encoding in constructor$"):
+        qel.to_qel_value(lambda x: x)
+    code = (
+        "import qel\n"
+        "try:\n"
+        "    qel.to_qel_value(lambda x: x)\n"
+        "except ValueError as e:\n"
+        "    print(str(e))\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         env={"QEL_UNKNOWN_ENTITY_TYPE": "generate", "PYTHONPATH": ":".join(sys.path)})
+    assert out.stdout.startswith("Failed to convert Python lambda: "), out.stderr
