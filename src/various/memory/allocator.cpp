@@ -7,10 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#include "fx/log_store/log_store.hpp"
 #include "fx/memory_store/mmap_store.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
+#include "various/memory/allocator_record.hpp"
 #include "various/memory/backing.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -319,9 +321,16 @@ std::uint64_t configured_thread_local_allocator_size_bytes() {
         THREAD_LOCAL_ALLOCATOR_SIZE_BYTES, raw ? std::optional<std::string_view>(raw) : std::nullopt);
 }
 
-void on_thread_local_allocator_created(const AllocatorCreation&) noexcept {
-    // The creation record ("ThreadLocalAllocatorCreated") is written here once the log store
-    // exists; it is built in heap memory, never on the shelf being created.
+// The creation record ("ThreadLocalAllocatorCreated"), built in heap memory, never on the shelf
+// being created, and only when the global level lets it through.
+void on_thread_local_allocator_created(const AllocatorCreation& creation) noexcept {
+    try {
+        if (!allocator_creation_record_wanted(fx::log_store::global_log_level())) return;
+        auto record = build_allocator_creation_record(creation, allocator_creation_context_now());
+        fx::log_store::add_pre_enriched_log_bytes_at_level(2, std::move(record), kAllocatorCreationRecordLevel);
+    } catch (const std::exception&) {
+        // A record that cannot be built must not stop the allocator it announces.
+    }
 }
 
 }  // namespace qel::various::memory

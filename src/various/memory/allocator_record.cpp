@@ -31,7 +31,7 @@ std::vector<std::uint8_t> build_allocator_creation_record(const AllocatorCreatio
     std::vector<std::uint8_t> record;
     record.reserve(256);
     const std::uint64_t actual = creation.actual_virtual_bytes;
-    std::move(EntityMut(kEventEntityToken, get_buffer_control(record))
+    auto entity = std::move(EntityMut(kEventEntityToken, get_buffer_control(record))
                   .add_field("what", "ThreadLocalAllocatorCreated")
                   .add_field("allocator_kind", creation.allocator_kind)
                   .add_field("thread_name", context.thread_name ? std::string_view(*context.thread_name) : std::string_view("<unnamed>"))
@@ -46,7 +46,9 @@ std::vector<std::uint8_t> build_allocator_creation_record(const AllocatorCreatio
                   .add_field("timestamp", time_at(context.unix_seconds))
                   .add_field("level", kAllocatorCreationRecordLevel))
         .freeze();
-    // Freezing gave the vector's spare tail back: it now holds exactly the entity.
+    // Freezing gave back the spare tail, but a short-form rewrite leaves its 7 zeroed bytes
+    // behind the value: keep exactly the entity.
+    record.resize(entity.size());
     return record;
 }
 

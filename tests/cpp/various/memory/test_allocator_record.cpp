@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "fx/log_store/log_store.hpp"
 #include "fx/memory_store/mmap_store.hpp"
 #include "kit/async/named_thread.hpp"
 #include "layout_types/array_iterators.hpp"
@@ -118,4 +120,33 @@ TEST(AllocatorRecord, OnlyAtLevelTwoOrBelow) {
     EXPECT_TRUE(allocator_creation_record_wanted(0.0));
     EXPECT_FALSE(allocator_creation_record_wanted(2.5));
     EXPECT_FALSE(allocator_creation_record_wanted(3.0));
+}
+
+TEST(AllocatorRecord, EveryNewShelfIsAnnouncedInTheLogWhenTheLevelAllowsIt) {
+    auto records_naming = [](std::string_view thread_name) {
+        std::size_t n = 0;
+        qel::fx::log_store::read_log_store([&](const qel::fx::log_store::LogStore& store) {
+            for (const auto& r : store.global) {
+                std::string_view text(reinterpret_cast<const char*>(r.content.data()), r.content.size());
+                if (text.find("ThreadLocalAllocatorCreated") != std::string_view::npos &&
+                    text.find(thread_name) != std::string_view::npos)
+                    ++n;
+            }
+        });
+        return n;
+    };
+    auto make_shelf_on = [](std::string name) {
+        qel::kit::spawn_named_thread(std::move(name), [] { get_shelf_allocator_frontier_this_thread(); }).join();
+    };
+    const double level = qel::fx::log_store::global_log_level();
+    qel::fx::log_store::set_global_log_level(0);
+    make_shelf_on("record-on");
+    qel::fx::log_store::set_global_log_level(3);
+    make_shelf_on("record-off");
+    qel::fx::log_store::set_global_log_level(level);
+    // The collector may hand records over asynchronously: wait a little for the one expected.
+    for (int i = 0; i < 200 && records_naming("record-on") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(records_naming("record-on"), 1u);
+    EXPECT_EQ(records_naming("record-off"), 0u);
 }
