@@ -85,3 +85,25 @@ def test_inspect_prints_the_layout_size_address_and_bytes(capfd):
 
 def test_as_bytes_of_true():
     assert qel.as_bytes_for_real_no_shenanigans(True) == b"\x08\x01"
+
+
+def _relation_triple(source_code, target_code):
+    token = bytes([1, 2, 3, 4, 5])
+    pair = bytes([47, 0, source_code, 47, 0, target_code])
+    return qel.bytes_to_qel_value_(bytes([53]) + token + bytes([40, len(pair)]) + pair)
+
+
+def test_relation_triple_shorthands(capfd):
+    qel.show_current_relation_triple_shorthand_map()
+    assert capfd.readouterr().out == "{\n}\n"
+    a = qel.get_or_generate_relation_triple_type_encoding_py(_relation_triple(10, 11))
+    assert isinstance(a, list) and len(a) == 5 and all(0 <= x < 256 for x in a)
+    assert qel.get_or_generate_relation_triple_type_encoding_py(_relation_triple(10, 11)) == a
+    b = qel.get_or_generate_relation_triple_type_encoding_py(relation_triple_type=_relation_triple(11, 10))
+    assert b != a
+    qel.show_current_relation_triple_shorthand_map()
+    lines = capfd.readouterr().out.splitlines()
+    assert lines[0] == "{" and lines[-1] == "}" and len(lines) == 4
+    assert all(line.startswith("  RelationTripleType(bytes=35") for line in lines[1:3])
+    with pytest.raises(TypeError, match="relation_triple_type"):
+        qel.get_or_generate_relation_triple_type_encoding_py("no")
