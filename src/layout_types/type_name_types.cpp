@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "fx/type_store_manager/entity_type_encoding.hpp"
+#include "fx/type_store_manager/relation_types.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/any0.hpp"
 #include "layout_types/header_codes.hpp"
@@ -17,9 +18,13 @@ std::expected<EntityType_, std::string> EntityType_::new_(std::string_view name)
     return t;
 }
 
-// The relation type store is not in place yet: relation names have no tokens until it is.
-std::expected<RelationType_, std::string> RelationType_::new_(std::string_view) {
-    panic("not yet implemented");
+std::expected<RelationType_, std::string> RelationType_::new_(std::string_view name) {
+    auto token = fx::type_store_manager::get_or_generate_rt_encoding(name);
+    if (!token) return std::unexpected(std::move(token.error()));
+    RelationType_ t;
+    t.bytes[0] = static_cast<std::uint8_t>(HeaderCode::RelationType);
+    std::memcpy(t.bytes.data() + 1, token->data(), 5);
+    return t;
 }
 
 }  // namespace qel::layout_types

@@ -137,3 +137,11 @@ def test_value_repr():
     assert repr(qel.Value_(qel.Value_(1))) == "Value(Value(1))"
     assert repr(qel.Value_(qel.Int32)) == "Value(Int32)"
     assert repr(qel.Value_(b"ab")) == "Value(b'ab')"
+
+
+def test_relation_type_dot_notation_uses_the_relation_type_store():
+    r = qel.RelationType.friend_of  # a built-in relation type
+    assert type(r).__name__ == "RelationType_"
+    assert qel.as_bytes_for_real_no_shenanigans(r) == bytes([31]) + bytes.fromhex("9bed0f87a7")
+    with pytest.raises(ValueError, match="not found in local cache or pelmarix"):
+        qel.RelationType.no_such_relation_xyz
