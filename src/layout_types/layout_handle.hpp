@@ -14,6 +14,7 @@
 #include <string>
 
 #include "layout_types/catalogue_generated.hpp"
+#include "layout_types/hashed_kind.hpp"
 #include "layout_types/header_codes.hpp"
 
 namespace qel::layout_types {

@@ -6,6 +6,7 @@
 #include "kit/panic.hpp"
 #include "layout_types/layout_type_header1_byte.hpp"
 #include "layout_types/layout_type_header2_byte.hpp"
+#include "python/classes/layout_type_calls.hpp"
 #include "python/classes/type_protocol.hpp"
 
 namespace qel::python {
@@ -136,6 +137,7 @@ QEL_PY_CLASS(LayoutTypeHeader1Byte_, kit) {
     layout_type_class<LayoutTypeHeader1Byte_>(kit);
     kit.doc("LayoutTypeHeader1Byte_(type_code)\n--\n\n")
         .new_<&header1_new>()
+        .call<&layout_type_calls::header1_call>()
         .slot(Py_tp_getattro, entry_pointer<&header1_getattro>())
         .method<&header1_type_header>("type_header", "type_header($self)\n--\n\n");
 }
@@ -144,6 +146,8 @@ QEL_PY_CLASS(LayoutTypeHeader2Byte_, kit) {
     layout_type_class<LayoutTypeHeader2Byte_>(kit);
     kit.doc("LayoutTypeHeader2Byte_(type_code)\n--\n\n")
         .new_<&header2_new>()
+        .call<&layout_type_calls::header2_call>()
+        .getitem<&layout_type_calls::header2_getitem>()
         .method<&header2_type_header>("type_header", "type_header($self)\n--\n\n");
 }
 
