@@ -51,6 +51,7 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::UInt64: return Pretty{integer_text(v), false};
     case V::Float64: return Pretty{float64_text(read_payload<double>(v)), false};
     case V::Float32: return Pretty{float32_text(read_payload<float>(v)), false};
+    case V::CivilTime: return v.as<CivilTime_>()->pretty_print();
     case V::StringShort:
     case V::StringMedium:
     case V::StringLong: return string_form(v, depth);
@@ -169,6 +170,7 @@ std::string debug_form(const Any0_& v) {
     case V::UInt64:
     case V::Float64:
     case V::Float32:
+    case V::CivilTime:
     case V::LayoutTypeHeader1Byte:
     case V::LayoutTypeHeader2Byte: inner = own_pretty_form(v, 0, false)->first; break;
     case V::StringShort:

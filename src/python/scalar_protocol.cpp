@@ -1,5 +1,9 @@
 #include "python/scalar_protocol.hpp"
 
+#include <fmt/format.h>
+
+#include <cstring>
+
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/hashing.hpp"
@@ -42,6 +46,15 @@ std::expected<Any0_, std::string> checked_copy_of(Any0Variant layout, layout_typ
     if (!header_matches) return std::unexpected("the bytes do not begin with the header of " + name);
     auto size = layout_types::checked_size_of_value(bytes);
     if (!size) return std::unexpected(std::move(size.error()));
+    if (info.inline_size) {
+        // Every reader of a Bool trusts its byte to be 0 or 1.
+        if (layout == Any0Variant::Bool && bytes[1] > 1)
+            return std::unexpected(fmt::format("Bool payload byte must be 0 or 1, received {}", bytes[1]));
+        Any0_ value{};
+        value.variant_number = static_cast<std::uint8_t>(layout);
+        std::memcpy(value.handle.data(), bytes.data(), info.inline_size);
+        return value;
+    }
     // Every reader trusts a string's UTF-8, so it is checked once, here.
     if (layout == Any0Variant::StringShort || layout == Any0Variant::StringMedium ||
         layout == Any0Variant::StringLong) {
@@ -66,6 +79,21 @@ PyRef semantic_equality(PyObject* self, PyObject* other, int op, OnConversionFai
     }
     const bool equal = various::semantic_equal(value_of(self), *theirs);
     return PyRef::borrow(equal == (op == Py_EQ) ? Py_True : Py_False);
+}
+
+bool is_instance_of(PyObject* obj, Any0Variant v) {
+    return PyObject_TypeCheck(obj, value_class(v)) != 0;
+}
+
+// The ordering operations belong to the scalar operations, which are not built yet.
+layout_types::Bool_ ordering_operation(int, const Any0_&, const Any0_&) { qel::panic("not yet implemented"); }
+
+PyRef ordered_semantic_comparison_slot(PyObject* self, PyObject* other, int op) {
+    if (op == Py_EQ || op == Py_NE) return semantic_equality(self, other, op, OnConversionFailure::Panic);
+    auto theirs = py_to_qel_enum(other);
+    if (!theirs) qel::panic(theirs.error());
+    const bool result = ordering_operation(op, value_of(self), *theirs).to_native();
+    return PyRef::borrow(result ? Py_True : Py_False);
 }
 
 }  // namespace qel::python::scalar_protocol

@@ -8,6 +8,7 @@
 //     }
 #include <Python.h>
 
+#include <algorithm>
 #include <expected>
 #include <string>
 
@@ -32,9 +33,11 @@ PyRef bytes_object(layout_types::ValueBytes bytes);
 PyRef size(PyObject* self, PyObject*);
 PyRef to_bytes(PyObject* self, PyObject*);
 
-// A copy on the calling thread's shelf of bytes that hold one complete value of a layout held
-// elsewhere, with that layout's own header (and valid UTF-8 for the string layouts); bytes after
-// the value are copied along and never read. The refusal is the error text.
+// The value of a layout from bytes that hold one complete value of it, with the layout's own
+// header, every length field within the bytes, valid UTF-8 for the string layouts and a payload
+// byte of 0 or 1 for Bool. An inline layout takes its first N bytes into the handle; a layout
+// held elsewhere is copied whole onto the calling thread's shelf (bytes after the value are
+// copied along and never read). The refusal is the error text.
 std::expected<layout_types::Any0_, std::string> checked_copy_of(layout_types::Any0Variant layout,
                                                                 layout_types::ValueBytes bytes);
 
@@ -65,16 +68,44 @@ PyRef semantic_equality_slot(PyObject* self, PyObject* other, int op) {
     return semantic_equality(self, other, op, F);
 }
 
-// Adds the class signature (`class_doc`, such as "StringShort_(x)\n--\n\n"), size, to_bytes,
-// the static from_bytes, the hash and the equality to a handle class of layout V.
-template <layout_types::Any0Variant V, OnConversionFailure F>
-void add_common(ClassKit& kit, const char* class_doc) {
+// Whether `obj` is an object of the value class of layout V (a subclass included).
+bool is_instance_of(PyObject* obj, layout_types::Any0Variant v);
+
+// The comparison of classes that compare only with their own kind: == and != by the encodings,
+// byte for byte; another operand, or an order comparison, gives NotImplemented.
+template <layout_types::Any0Variant V>
+PyRef encoding_equality_slot(PyObject* self, PyObject* other, int op) {
+    if (!is_instance_of(other, V) || (op != Py_EQ && op != Py_NE)) return not_implemented();
+    const auto a = value_of(self).to_bytes(), b = value_of(other).to_bytes();
+    const bool equal = std::equal(a.begin(), a.end(), b.begin(), b.end());
+    return PyRef::borrow(equal == (op == Py_EQ) ? Py_True : Py_False);
+}
+
+// The ordering operations (less_than, less_than_or_equal, greater_than, greater_than_or_equal,
+// chosen by `op`) over two values; each returns a Bool value.
+layout_types::Bool_ ordering_operation(int op, const layout_types::Any0_& left, const layout_types::Any0_& right);
+
+// == and != as `semantic_equality`; the order comparisons convert the other operand the same way
+// (a failure panics with the conversion's text) and ask the ordering operation, whose Bool is
+// read through `to_native`.
+PyRef ordered_semantic_comparison_slot(PyObject* self, PyObject* other, int op);
+
+// Adds the class signature (`class_doc`, such as "UInt8_(x)\n--\n\n"), size, to_bytes, the
+// static from_bytes and the hash to the class of layout V; the comparison is the class's own.
+template <layout_types::Any0Variant V>
+void add_common_members(ClassKit& kit, const char* class_doc) {
     kit.doc(class_doc)
         .template hash<&hash>()
-        .template richcompare<&semantic_equality_slot<F>>()
         .template method<&size>("size", "size($self)\n--\n\n")
         .template method<&to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
         .template static_method<&from_bytes<V>>("from_bytes", "from_bytes(x)\n--\n\n");
+}
+
+// `add_common_members` with the equality of `semantic_equality`.
+template <layout_types::Any0Variant V, OnConversionFailure F>
+void add_common(ClassKit& kit, const char* class_doc) {
+    add_common_members<V>(kit, class_doc);
+    kit.template richcompare<&semantic_equality_slot<F>>();
 }
 
 }  // namespace qel::python::scalar_protocol

@@ -68,9 +68,9 @@ def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible()
     for name in qel.__all__[:164]:
         cls = getattr(qel, name)
         assert isinstance(cls, type) and cls.__name__ == name and cls.__module__ == "qel"
-    subclass = type("MyUInt32", (qel.UInt32_,), {})
-    assert issubclass(subclass, qel.UInt32_)
-    for cls in (qel.UInt32_, qel.IteratorKeysDict1, subclass):
+    subclass = type("MyGraph1", (qel.Graph1_,), {})
+    assert issubclass(subclass, qel.Graph1_)
+    for cls in (qel.Graph1_, qel.IteratorKeysDict1, subclass):
         with pytest.raises(qel.PanicException, match="^not yet implemented$"):
             cls()
 
