@@ -1,5 +1,7 @@
 #include "python/binding.hpp"
 
+#include "fx/runtime/user_code_executor.hpp"
+
 #include <cxxabi.h>
 
 #include <exception>
@@ -17,6 +19,9 @@ void release_reference(PyObject* o) noexcept {
         Py_DECREF(o);
         return;
     }
+    // Once the interpreter is finalising, taking its lock from a thread of our own can end or
+    // crash the process; the reference is left to the process's end instead.
+    if (fx::runtime::user_code_interpreter_gate().is_closed()) return;
     gil::Acquire lock;
     Py_DECREF(o);
 }
