@@ -14,6 +14,7 @@
 
 #include "fx/log_store/log_store.hpp"
 #include "fx/runtime/async_runtime.hpp"
+#include "fx/runtime/graceful_shutdown.hpp"
 #include "fx/runtime/user_code_executor.hpp"
 #include "fx/runtime/user_code_scheduler.hpp"
 #include "kit/async/async.hpp"
@@ -420,4 +421,12 @@ TEST(UserCodeWorker, CreationRecordFields) {
                                  "timestamp", "level"})
         EXPECT_NE(text.find(key), std::string_view::npos) << key;
     EXPECT_LT(text.find("thread_local_allocator_virtual_bytes"), text.find("thread_local_allocator_virtual_mib"));
+}
+
+TEST_F(UserCodeFreshProcess, GracefulShutdownLeavesUserCodeRunning) {
+    in_fresh_process([] {
+        run_graceful_shutdown();
+        EXPECT_FALSE(user_code_interpreter_gate().is_closed());
+        EXPECT_EQ(submit_now<int>(nullptr, spec("after shutdown", "test_shutdown"), [] { return 3; }).value(), 3);
+    });
 }
