@@ -52,6 +52,10 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Float64: return Pretty{float64_text(read_payload<double>(v)), false};
     case V::Float32: return Pretty{float32_text(read_payload<float>(v)), false};
     case V::CivilTime: return v.as<CivilTime_>()->pretty_print();
+    case V::Time: return Pretty{v.as<Time_>()->pretty_print(), false};
+    case V::Date: return Pretty{v.as<Date_>()->pretty_print(), false};
+    case V::ComplexFloat64: return Pretty{v.as<ComplexFloat64_>()->pretty_print(), false};
+    case V::Decimal: return Pretty{v.as<Decimal_>()->pretty_print(), false};
     case V::StringShort:
     case V::StringMedium:
     case V::StringLong: return string_form(v, depth);

@@ -7,9 +7,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
 #include "kit/white_space.hpp"
+#include "layout_types/any0.hpp"
+#include "qel_functions/times/to_time.hpp"
 #include "qel_functions/times/unix_time_to_time.hpp"
+#include "union_types/type_string.hpp"
+#include "various/memory/builders.hpp"
 
 namespace qel::layout_types::time {
 
@@ -100,6 +105,27 @@ std::expected<std::int64_t, TimeParsingError> from_unix_timestamp_string(std::st
     return count;
 }
 
+ErrorWithoutUID_ time_parsing_error_value(const TimeParsingError& error) {
+    auto token = fx::type_store_manager::get_or_generate_encoding(kTimeParsingErrorType);
+    if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
+    namespace mem = various::memory;
+    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
+    bc = mem::write_raw(bc, HeaderCode2::ErrorWithoutUID);
+    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
+    mem::apply(bc, mem::DictMut(mem::nested(bc))
+                       .insert(std::string_view("description"), std::string_view(error.description))
+                       .insert(std::string_view("input"), std::string_view(error.input))
+                       .finalize());
+    mem::finalize_allocation(bc);
+    return ErrorWithoutUID_::at(reinterpret_cast<const std::uint8_t*>(bc.start));
+}
+
+std::expected<Time_, Error_> from_unix_timestamp_string_value(std::string_view text) {
+    auto ticks = from_unix_timestamp_string(text);
+    if (!ticks) return std::unexpected(*Any0_::from(time_parsing_error_value(ticks.error())).narrow<Error_>());
+    return Time_::from_ticks(*ticks);
+}
+
 std::int64_t now_ticks() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     if (since_epoch.count() < 0) panic("SystemTime before UNIX EPOCH!");
@@ -157,5 +183,12 @@ Time_ Time_::from_unix_timestamp(double unix_seconds) noexcept {
 std::int64_t Time_::to_underlying_i64() const noexcept { return time::ticks(to_bytes()); }
 
 std::string Time_::pretty_print() const { return time::pretty_print(to_underlying_i64()); }
+
+std::expected<Time_, std::string> Time_::new_(std::string_view text) {
+    const Any0_ parsed = qel_functions::times::to_time(String_::new_(text));
+    if (auto t = parsed.as<Time_>()) return *t;
+    if (parsed.narrow<Error_>()) return std::unexpected(parsed.pretty_print(0, false).first);
+    return std::unexpected(std::string("Unexpected return type from to_time"));
+}
 
 }  // namespace qel::layout_types

@@ -33,6 +33,11 @@ inline constexpr std::string_view kTimeParsingErrorType = "TimeParsingError";
 // fails as an invalid seconds part instead of wrapping around.
 std::expected<std::int64_t, TimeParsingError> from_unix_timestamp_string(std::string_view text);
 
+// The same parse for the wire forms' decoders: a failure is the error value without identity of
+// type "TimeParsingError" with the fields "description" and "input", built on the shelf.
+std::expected<Time_, Error_> from_unix_timestamp_string_value(std::string_view text);
+ErrorWithoutUID_ time_parsing_error_value(const TimeParsingError& error);
+
 // The wall clock through the leap-second conversion; a clock before 1970 is a panic.
 std::int64_t now_ticks();
 

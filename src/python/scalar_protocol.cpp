@@ -55,6 +55,12 @@ std::expected<Any0_, std::string> checked_copy_of(Any0Variant layout, layout_typ
         std::memcpy(value.handle.data(), bytes.data(), info.inline_size);
         return value;
     }
+    // Every reader of a decimal trusts its coefficient to be one of the integer layouts.
+    if (layout == Any0Variant::Decimal) {
+        const std::uint8_t h = bytes[2];
+        if (h != 9 && h != 79 && h != 10 && h != 13 && h != 11 && h != 14 && h != 12)
+            return std::unexpected(std::string("Decimal coefficient must be an integer value"));
+    }
     // Every reader trusts a string's UTF-8, so it is checked once, here.
     if (layout == Any0Variant::StringShort || layout == Any0Variant::StringMedium ||
         layout == Any0Variant::StringLong) {

@@ -210,6 +210,21 @@ Any0_ civil_time_new_py(PyObject* x) {
     return Any0_::from(*t);
 }
 
+// Decimal_ and Time_ take a str only, parsed by their layout.
+Any0_ decimal_new_py(PyObject* x) {
+    std::string_view text = argument_str(x, "decimal_str");
+    auto d = layout_types::Decimal_::from_str(text);
+    if (!d) raise_value_error(d.error());
+    return Any0_::from(*d);
+}
+
+Any0_ time_new_py(PyObject* x) {
+    std::string_view text = argument_str(x, "datetime_str");
+    auto t = layout_types::Time_::new_(text);
+    if (!t) raise_value_error(t.error());
+    return Any0_::from(*t);
+}
+
 }  // namespace
 
 std::optional<Any0_> scalar_new_py(Any0Variant layout, PyObject* x) {
@@ -225,6 +240,8 @@ std::optional<Any0_> scalar_new_py(Any0Variant layout, PyObject* x) {
     case Any0Variant::Float32: return float32_new_py(x);
     case Any0Variant::Float64: return float64_new_py(x);
     case Any0Variant::CivilTime: return civil_time_new_py(x);
+    case Any0Variant::Decimal: return decimal_new_py(x);
+    case Any0Variant::Time: return time_new_py(x);
     default: return std::nullopt;
     }
 }

@@ -4,10 +4,10 @@
 //
 //     Any0_ v = *scalar_new_py(Any0Variant::UInt8, x);   // UInt8_(x) without the object
 //
-// Bool, UInt8, UInt32, Float32, CivilTime, Int8, Int32, Int64, Int128, UInt64 and Float64 are
-// served; none for the other layouts. A refusal raises what the constructor raises (ValueError,
-// or the TypeError of a CivilTime text that is no str) by throwing `PythonErrorSet`; Bool's
-// unconvertible argument panics.
+// Bool, UInt8, UInt32, Float32, CivilTime, Int8, Int32, Int64, Int128, UInt64, Float64, Decimal
+// and Time are served; none for the other layouts. A refusal raises what the constructor raises
+// (ValueError, or the TypeError of a CivilTime, Decimal or Time argument that is no str) by
+// throwing `PythonErrorSet`; Bool's unconvertible argument panics.
 #include <Python.h>
 
 #include <cstdint>

@@ -16,6 +16,11 @@ using namespace test_values;
 
 TEST(TextForms, SimpleLayoutsPrintTheirValues) {
     Pool pool;
+    auto raw = [](double x) {
+        Bytes b = f64(x);
+        b.erase(b.begin());
+        return b;
+    };
     struct Case {
         Bytes value;
         const char* want;
@@ -47,6 +52,10 @@ TEST(TextForms, SimpleLayoutsPrintTheirValues) {
         {cat({{6, 13, 2, 0, 0, 0, 0, 0}, nil()}), "Value(nil)"},
         {cat({{6, 13, 16, 0, 0, 0, 0, 0}, cat({{6, 13, 5, 0, 0, 0, 0, 0}, i32(1)})}), "Value(Value(1))"},
         {{70, 4, 47, 0, 10}, "~Int32"},
+        {{92, 2, 10, 0x1e, 0xfb, 0xff, 0xff}, "Decimal('-12.50')"},
+        {{67, 0x80, 0xd1, 0xf0, 0x08, 0, 0, 0, 0}, "Time('1970-01-01 08:00:01.5 +0800')"},
+        {{68, 0xe8, 0x07, 1, 5}, "Date('2024-01-05')"},
+        {cat({{99}, raw(-0.0), raw(1.0)}), "(-0+1j)"},
     };
     for (const Case& c : cases) {
         Any0_ v = pool(c.value);

@@ -5,6 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "fx/type_store_manager/entity_type_encoding.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/container_walkers.hpp"
+#include "union_types/type_string.hpp"
+
 using namespace qel::layout_types;
 
 TEST(Time, UnixTimestampStrings) {
@@ -99,4 +104,49 @@ TEST(Time, HandlesAndUnixSeconds) {
     // A present-day clock reading has no correction and lies after 2017.
     const auto now = Time_::now().to_underlying_i64();
     EXPECT_GT(now, 148'322'880'000'000'000);
+}
+
+namespace {
+
+std::expected<qel::fx::type_store_manager::EntityTypeToken, std::string> time_error_resolver(std::string_view name) {
+    if (name == "TimeParsingError") return qel::fx::type_store_manager::EntityTypeToken{1, 2, 3, 4, 5};
+    return std::unexpected(std::string("unknown ") + std::string(name));
+}
+
+}  // namespace
+
+// The wire forms' parser answers with an error value: type token, then "description" and
+// "input" (the text as passed, untrimmed).
+TEST(Time, UnixTimestampStringErrorValues) {
+    qel::fx::type_store_manager::install_encoding_resolver(&time_error_resolver);
+    auto ok = time::from_unix_timestamp_string_value(" -1.5 ");
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_EQ(ok->to_underlying_i64(), -150'000'000);
+
+    // Also the overflow of the tick count, which would otherwise wrap around.
+    for (const std::string input : {" 1.2.3 ", "92233720369"}) {
+        auto failed = time::from_unix_timestamp_string_value(input);
+        ASSERT_FALSE(failed.has_value());
+        const Any0_ error = to_any0(failed.error());
+        ASSERT_EQ(error.variant(), Any0Variant::ErrorWithoutUID);
+        const auto bytes = error.to_bytes();
+        const std::vector<std::uint8_t> token(bytes.begin() + 2, bytes.begin() + 7);
+        EXPECT_EQ(token, (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+        auto fields = qel_value_from_pointer_no_copy(bytes.data() + 7).narrow<Dict_>();
+        ASSERT_TRUE(fields.has_value());
+        auto items = dict_items(*fields);
+        std::vector<std::pair<std::string, std::string>> seen;
+        while (auto kv = items.next())
+            seen.emplace_back(std::string(kv->first.narrow<String_>()->as_str()),
+                              std::string(kv->second.narrow<String_>()->as_str()));
+        const auto expected = time::from_unix_timestamp_string(input).error();
+        EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"description", expected.description},
+                                                                           {"input", input}}));
+    }
+    qel::fx::type_store_manager::install_encoding_resolver(nullptr);
+}
+
+// A date-time text goes through the text formats' reader, which is not built yet.
+TEST(Time, NewFromTextNeedsTheDateTimeReader) {
+    EXPECT_THROW((void)Time_::new_("2017-01-01 08:00:00 +0800"), qel::Panic);
 }

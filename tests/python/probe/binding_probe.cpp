@@ -1,6 +1,6 @@
 // A test-only extension that drives the binding layer from Python: argument binding, the lock
 // hold count and its release guard, references dropped on other threads, the class kit's
-// slots and the type-value registration rules.
+// slots and the type-value registration rules; and operations without a Python surface yet.
 #include <Python.h>
 
 #include <fmt/format.h>
@@ -12,6 +12,8 @@
 #include "python/arguments.hpp"
 #include "python/binding.hpp"
 #include "python/class_kit.hpp"
+#include "python/conversion.hpp"
+#include "qel_functions/fourier/fft.hpp"
 #include "python/functions.hpp"
 #include "python/gil.hpp"
 #include "python/module_surface.hpp"
@@ -204,7 +206,22 @@ PyCFunction fn() {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Entry<F>::call));
 }
 
+// The Fourier-transform operations, which have no Python surface of their own: a sequence of
+// numbers in, the encoding of the resulting array out.
+constexpr const char* kItemsInverse[] = {"items", "inverse"};
+PyRef fourier(PyObject*, PyObject* args, PyObject* kwargs) {
+    const CallArguments a = bind_arguments("fourier", kItemsInverse, args, kwargs);
+    const layout_types::Array_ input = py_iterable_to_array(a[0]);
+    const int inverse = PyObject_IsTrue(a[1]);
+    if (inverse < 0) throw PythonErrorSet{};
+    const auto result = inverse ? qel_functions::fourier::ifft(input) : qel_functions::fourier::fft(input);
+    const auto bytes = layout_types::to_any0(result).to_bytes();
+    return PyRef::checked(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<Py_ssize_t>(bytes.size())));
+}
+
 PyMethodDef g_methods[] = {
+    {"fourier", fn<&fourier>(), METH_VARARGS | METH_KEYWORDS, "fourier(items, inverse)\n--\n\n"},
     {"bind", fn<&bind>(), METH_VARARGS | METH_KEYWORDS, "bind(a, b)\n--\n\n"},
     {"as_str", fn<&as_str>(), METH_VARARGS | METH_KEYWORDS, "as_str(text)\n--\n\n"},
     {"as_i32", fn<&as_i32>(), METH_VARARGS | METH_KEYWORDS, "as_i32(n)\n--\n\n"},
