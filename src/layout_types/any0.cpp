@@ -7,12 +7,6 @@
 namespace qel::layout_types {
 namespace {
 
-const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {
-    const std::uint8_t* p;
-    std::memcpy(&p, handle + 1, sizeof p);
-    return p;
-}
-
 Any0_ pointer_handle(std::uint8_t variant, const std::uint8_t* p) noexcept {
     Any0_ a{};
     a.variant_number = variant;

@@ -7,12 +7,6 @@
 namespace qel::layout_types {
 namespace {
 
-const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {
-    const std::uint8_t* p;
-    std::memcpy(&p, handle + 1, sizeof p);
-    return p;
-}
-
 [[noreturn]] void out_of_bounds() {
     panic("💥💥💥 iterator out of bounds for IteratorItemsDict1. We never should land here.💥💥💥");
 }

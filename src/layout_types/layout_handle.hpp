@@ -29,6 +29,13 @@ struct Array_;
 struct Dict_;
 struct Type_;
 
+// The address held by a stored-elsewhere handle (255 and the address).
+inline const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {
+    const std::uint8_t* p;
+    std::memcpy(&p, handle + 1, sizeof p);
+    return p;
+}
+
 // The encoded bytes of one value: address and length.
 using ValueBytes = std::span<const std::uint8_t>;
 

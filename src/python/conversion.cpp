@@ -462,14 +462,15 @@ Any0_ extract_value(PyObject* obj) {
     return *v;
 }
 
-PyRef into_py(const Any0_& value) {
-    PyTypeObject* type = value_class(value.variant());
+PyRef new_value_object(PyTypeObject* type, const Any0_& value) {
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
     PyObject* obj = alloc(type, 0);
     if (!obj) throw PythonErrorSet{};
     reinterpret_cast<ValueObject*>(obj)->value = value;
     return PyRef::steal(obj);
 }
+
+PyRef into_py(const Any0_& value) { return new_value_object(value_class(value.variant()), value); }
 
 PyObject* qel_value_to_py_object(const Any0_& value) {
     gil::Acquire lock;

@@ -35,6 +35,8 @@ layout_types::Array_ py_iterable_to_array(PyObject* obj);
 // for every parameter declared as a value.
 layout_types::Any0_ extract_value(PyObject* obj);
 
+// A new object of `type` (a value class or a subclass of one) holding the handle.
+PyRef new_value_object(PyTypeObject* type, const layout_types::Any0_& value);
 // A new object of the value class of the handle's layout.
 PyRef into_py(const layout_types::Any0_& value);
 // The same from a thread that may not hold the interpreter lock; never fails.

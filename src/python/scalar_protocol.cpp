@@ -15,13 +15,7 @@ namespace qel::python::scalar_protocol {
 using layout_types::Any0_;
 using layout_types::Any0Variant;
 
-PyRef new_object(PyTypeObject* type, const Any0_& value) {
-    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
-    PyObject* obj = alloc(type, 0);
-    if (!obj) throw PythonErrorSet{};
-    reinterpret_cast<ValueObject*>(obj)->value = value;
-    return PyRef::steal(obj);
-}
+PyRef new_object(PyTypeObject* type, const Any0_& value) { return new_value_object(type, value); }
 
 PyRef str_object(std::string_view text) {
     return PyRef::checked(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));

@@ -10,11 +10,7 @@ namespace qel::fx::log_store {
 namespace {
 
 layout_types::Time_ time_at(double unix_seconds) noexcept {
-    const std::int64_t ticks = qel_functions::times::unix_seconds_to_ticks(unix_seconds);
-    layout_types::Time_ t;
-    t.bytes[0] = static_cast<std::uint8_t>(layout_types::HeaderCode::Time);
-    std::memcpy(t.bytes.data() + 1, &ticks, 8);
-    return t;
+    return layout_types::Time_::from_ticks(qel_functions::times::unix_seconds_to_ticks(unix_seconds));
 }
 
 }  // namespace

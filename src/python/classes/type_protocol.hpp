@@ -16,11 +16,7 @@ inline const layout_types::Any0_& value_of(PyObject* self) {
 }
 
 inline PyRef new_object(PyTypeObject* type, const layout_types::Any0_& value) {
-    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
-    PyObject* obj = alloc(type, 0);
-    if (!obj) throw PythonErrorSet{};
-    reinterpret_cast<ValueObject*>(obj)->value = value;
-    return PyRef::steal(obj);
+    return new_value_object(type, value);
 }
 
 inline PyRef text(const std::string& s) {

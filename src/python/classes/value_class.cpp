@@ -35,12 +35,7 @@ PyRef value_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     static constexpr const char* kParams[] = {"content"};
     CallArguments a = bind_arguments("Value_", kParams, args, kwargs);
     Any0_ content = extract_value(a[0]);
-    Any0_ wrapper = new_value_wrapper(content.to_bytes());
-    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
-    PyObject* obj = alloc(type, 0);
-    if (!obj) throw PythonErrorSet{};
-    reinterpret_cast<ValueObject*>(obj)->value = wrapper;
-    return PyRef::steal(obj);
+    return new_value_object(type, new_value_wrapper(content.to_bytes()));
 }
 
 PyRef value_size(PyObject* self, PyObject*) {
