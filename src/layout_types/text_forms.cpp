@@ -8,6 +8,7 @@
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/container_text_forms.hpp"
+#include "layout_types/entity_text_forms.hpp"
 #include "layout_types/error_text_forms.hpp"
 
 namespace qel::layout_types {
@@ -78,6 +79,12 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Dict2: return dict_pretty_print(*v.narrow<Dict_>(), depth, multiline);
     case V::Set1:
     case V::Set2: return set_pretty_print(*v.narrow<Set_>(), depth, multiline);
+    case V::EntityUnidentified:
+    case V::EntityUid:
+    case V::EntityLocalName:
+    case V::EntityUnidentifiedFields:
+    case V::EntityUidFields:
+    case V::EntityLocalNameFields: return entity_pretty_print(v, depth, multiline);
     case V::ErrorWithoutUID:
     case V::ErrorWithUID: return error_pretty_print(*v.narrow<Error_>(), depth, multiline);
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};

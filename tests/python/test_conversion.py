@@ -158,3 +158,18 @@ def test_callables_go_to_the_lambda_parser():
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                          env={"QEL_UNKNOWN_ENTITY_TYPE": "generate", "PYTHONPATH": ":".join(sys.path)})
     assert out.stdout.startswith("Failed to convert Python lambda: "), out.stderr
+
+
+def test_benchmark_array_of_entities(capfd):
+    empty = qel.construct_variable_length_array_for_benchmark(0)
+    assert type(empty).__name__ == "Array1_"
+    enc = qel.as_bytes_for_real_no_shenanigans(empty)
+    assert enc == b"\x28" + bytes([len(enc) - 2]) + b"\x0a\x2a\x00\x00\x00" + b"\x11\x0ehello qel \xf0\x9f\x8c\xbf"
+    printed = capfd.readouterr().out
+    assert printed.startswith("ET.City(\n  name='Paris',\n  founded=534,\n  population=67000000.1,")
+    assert printed.endswith("  international_ranking=29\n)\n")
+    three = qel.as_bytes_for_real_no_shenanigans(qel.construct_variable_length_array_for_benchmark(3))
+    assert three[0] == 41
+    entity_start = three.index(b"\x2c")  # the first entity after 42 and the greeting
+    entity = three[entity_start:entity_start + (len(three) - entity_start) // 3]
+    assert three[entity_start:] == entity * 3

@@ -81,7 +81,7 @@ QEL_PY_FUNCTION(construct_variable_length_array_for_benchmark, "construct_variab
                     .add_field("international_ranking", std::int32_t{29})
                     .freeze();
     Any0_ entity = Any0_::from(city);
-    const std::string line = layout_types::debug_form(entity) + "\n";
+    const std::string line = entity.pretty_print(0, false).first + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     mem::ArrayMut_ b = mem::ArrayMut(mem::Shelf::Default).append(std::int32_t{42}).append(std::string_view("hello qel 🌿"));
     for (std::int32_t i = 0; i < m; ++i) b = std::move(b).append(entity);

@@ -1,0 +1,101 @@
+#include "layout_types/entity_text_forms.hpp"
+
+#include <vector>
+
+#include "fx/type_store_manager/type_names.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/container_walkers.hpp"
+#include "layout_types/uids.hpp"
+
+namespace qel::layout_types {
+namespace {
+
+using V = Any0Variant;
+
+bool is_string(V v) { return v == V::StringShort || v == V::StringMedium || v == V::StringLong; }
+bool is_integer(V v) { return kKindOfVariant[static_cast<std::size_t>(v)] == Any1Variant::Int; }
+
+// The local name after the marker byte at `p`: a string's text form, an integer's, or "UID".
+std::string local_name_text(const std::uint8_t* p) {
+    const std::uint8_t marker = p[0];
+    Any0_ name = qel_value_from_pointer_no_copy(p + 1);
+    const V v = name.variant();
+    const bool printable = is_string(v) || is_integer(v);
+    if (marker == 0) {
+        if (!printable) panic("internal error: entered unreachable code");
+        return name.pretty_print(0, false).first;
+    }
+    if (v == V::Nil) return "UID";
+    if (!printable) panic("internal error: entered unreachable code");
+    return "UID, " + name.pretty_print(0, false).first;
+}
+
+std::pair<std::string, bool> with_fields(const std::string& head, const std::uint8_t* dict, std::size_t depth,
+                                         bool force_multiline, bool separator_after_head) {
+    struct Item {
+        std::string text;
+        bool multiline;
+    };
+    std::vector<Item> items;
+    IteratorItemsDict1 it(dict_item_region_at(dict));
+    while (auto kv = it.next()) {
+        auto [key, km] = kv->first.pretty_print(depth + 1, false);
+        auto [value, vm] = kv->second.pretty_print(depth + 1, false);
+        std::string bare = key.size() >= 2 ? key.substr(1, key.size() - 2) : key;
+        items.push_back({bare + "=" + value, km || vm});
+    }
+    bool any_multiline = false;
+    for (const auto& i : items) any_multiline |= i.multiline;
+    if (!force_multiline && !any_multiline) {
+        std::string line = head + (separator_after_head ? ", " : "");
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (k) line += ", ";
+            line += items[k].text;
+        }
+        line += ")";
+        if (line.size() <= 80) return {line, false};
+    }
+    const std::string inner(2 * (depth + 1), ' ');
+    std::string out = head + (separator_after_head ? ",\n" : "\n");
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k) out += ",\n";
+        out += inner + items[k].text;
+    }
+    out += "\n" + std::string(2 * depth, ' ') + ")";
+    return {out, true};
+}
+
+std::string uid_text(const std::uint8_t* p) {
+    PlatonicUID_ uid;
+    std::memcpy(uid.bytes.data(), p, 10);
+    return uid.to_string();
+}
+
+}  // namespace
+
+std::string entity_type_text(const std::uint8_t* token) {
+    fx::type_store_manager::EntityTypeToken t;
+    std::memcpy(t.data(), token, 5);
+    if (auto name = fx::type_store_manager::entity_type_name_text(t)) return "ET." + *name;
+    return "ET('" + to_hex(token, 5) + "')";
+}
+
+std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& entity, std::size_t depth,
+                                                                bool force_multiline) {
+    const std::uint8_t* p = entity.to_bytes().data();
+    const std::string et = entity_type_text(p + 1);
+    switch (entity.variant()) {
+    case V::EntityUnidentified: return std::pair{et + "()", false};
+    case V::EntityUid: return std::pair{et + "('" + uid_text(p + 6) + "')", false};
+    case V::EntityLocalName: return std::pair{et + "(" + local_name_text(p + 6) + ")", false};
+    case V::EntityUnidentifiedFields: return with_fields(et + "(", p + 6, depth, force_multiline, false);
+    case V::EntityUidFields: return with_fields(et + "('" + uid_text(p + 6) + "'", p + 16, depth, force_multiline, true);
+    case V::EntityLocalNameFields: {
+        const std::size_t name_size = size_of_qelvalue_at_ptr(p + 7);
+        return with_fields(et + "(" + local_name_text(p + 6), p + 7 + name_size, depth, force_multiline, true);
+    }
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace qel::layout_types

@@ -1,0 +1,21 @@
+#pragma once
+// Text forms of entities: "ET.<name>" (or "ET('<token hex>')" for a token without a name), then
+// the identity and the fields as name=value items in parentheses; one line up to 80 bytes, else
+// one field per line.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "layout_types/any0.hpp"
+
+namespace qel::layout_types {
+
+// The entity type's text for the five token bytes at `token`.
+std::string entity_type_text(const std::uint8_t* token);
+
+// The forms without fields (Unidentified, Uid, LocalName) and the three forms with fields but no
+// metadata (UnidentifiedFields, UidFields, LocalNameFields); none for any other form.
+std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& entity, std::size_t depth,
+                                                                bool force_multiline);
+
+}  // namespace qel::layout_types
