@@ -120,15 +120,7 @@ PyRef header1_getattro(PyObject* self, PyObject* name) {
 
 template <class L>
 void layout_type_class(ClassKit& kit) {
-    constexpr Any0Variant V = L::kVariant;
-    kit.basic_size(sizeof(ValueObject))
-        .repr<&tp::repr>()
-        .hash<&tp::hash>()
-        .richcompare<&tp::richcompare<V>>()
-        .slot(Py_nb_invert, entry_pointer<&tp::invert>());
-    kit.method<&tp::size>("size", "size($self)\n--\n\n")
-        .method<&tp::to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
-        .static_method<&layout_type_from_bytes<L>>("from_bytes", "from_bytes(x)\n--\n\n");
+    tp::add_type_class_protocol<L, &layout_type_from_bytes<L>>(kit);
 }
 
 }  // namespace

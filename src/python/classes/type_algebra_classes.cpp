@@ -71,15 +71,7 @@ PyRef inner_type(PyObject* self, PyObject*) {
 
 template <class L>
 void type_class(ClassKit& kit) {
-    constexpr Any0Variant V = L::kVariant;
-    kit.basic_size(sizeof(ValueObject))
-        .repr<&tp::repr>()
-        .hash<&tp::hash>()
-        .richcompare<&tp::richcompare<V>>()
-        .slot(Py_nb_invert, entry_pointer<&tp::invert>());
-    kit.method<&tp::size>("size", "size($self)\n--\n\n")
-        .method<&tp::to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
-        .static_method<&pointer_type_from_bytes<L>>("from_bytes", "from_bytes(x)\n--\n\n");
+    tp::add_type_class_protocol<L, &pointer_type_from_bytes<L>>(kit);
 }
 
 }  // namespace

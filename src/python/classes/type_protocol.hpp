@@ -53,4 +53,18 @@ PyRef richcompare(PyObject* self, PyObject* other, int op) {
 // ~T: the complement type of T, written on the calling thread's shelf.
 PyRef invert(PyObject* self);
 
+// The protocol's slots and methods on a type class of layout L; `FromBytes` is the class's static
+// `from_bytes` (inline and stored-elsewhere layouts read their bytes differently).
+template <class L, auto FromBytes>
+void add_type_class_protocol(ClassKit& kit) {
+    kit.basic_size(sizeof(ValueObject))
+        .repr<&repr>()
+        .hash<&hash>()
+        .richcompare<&richcompare<L::kVariant>>()
+        .slot(Py_nb_invert, entry_pointer<&invert>());
+    kit.method<&size>("size", "size($self)\n--\n\n")
+        .method<&to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
+        .static_method<FromBytes>("from_bytes", "from_bytes(x)\n--\n\n");
+}
+
 }  // namespace qel::python::type_protocol
