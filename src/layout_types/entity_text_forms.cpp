@@ -1,10 +1,8 @@
 #include "layout_types/entity_text_forms.hpp"
 
-#include <vector>
-
 #include "fx/type_store_manager/type_names.hpp"
 #include "kit/panic.hpp"
-#include "layout_types/container_walkers.hpp"
+#include "layout_types/container_text_forms.hpp"
 #include "layout_types/uids.hpp"
 
 namespace qel::layout_types {
@@ -30,39 +28,11 @@ std::string local_name_text(const std::uint8_t* p) {
     return "UID, " + name.pretty_print(0, false).first;
 }
 
+// The head, then the fields; `separated`: a ", " (one line) or ",\n" (several) after the head.
 std::pair<std::string, bool> with_fields(const std::string& head, const std::uint8_t* dict, std::size_t depth,
-                                         bool force_multiline, bool separator_after_head) {
-    struct Item {
-        std::string text;
-        bool multiline;
-    };
-    std::vector<Item> items;
-    IteratorItemsDict1 it(dict_item_region_at(dict));
-    while (auto kv = it.next()) {
-        auto [key, km] = kv->first.pretty_print(depth + 1, false);
-        auto [value, vm] = kv->second.pretty_print(depth + 1, false);
-        std::string bare = key.size() >= 2 ? key.substr(1, key.size() - 2) : key;
-        items.push_back({bare + "=" + value, km || vm});
-    }
-    bool any_multiline = false;
-    for (const auto& i : items) any_multiline |= i.multiline;
-    if (!force_multiline && !any_multiline) {
-        std::string line = head + (separator_after_head ? ", " : "");
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            if (k) line += ", ";
-            line += items[k].text;
-        }
-        line += ")";
-        if (line.size() <= 80) return {line, false};
-    }
-    const std::string inner(2 * (depth + 1), ' ');
-    std::string out = head + (separator_after_head ? ",\n" : "\n");
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        if (k) out += ",\n";
-        out += inner + items[k].text;
-    }
-    out += "\n" + std::string(2 * depth, ' ') + ")";
-    return {out, true};
+                                         bool force_multiline, bool separated) {
+    return lay_out_items(field_items(dict, depth), head + (separated ? ", " : ""), head + (separated ? ",\n" : "\n"),
+                         ")", depth, force_multiline);
 }
 
 std::string uid_text(const std::uint8_t* p) {
