@@ -2,6 +2,10 @@
 PRESET ?= dev
 PYTHON := /usr/bin/python3
 BUILD_DIR := build/$(PRESET)
+# The dev preset lays the package out in build/python; the others in their own build folder.
+PYTHON_PKG := $(if $(filter dev,$(PRESET)),build/python,$(BUILD_DIR)/python)
+# A sanitized extension needs its runtimes loaded before the interpreter starts.
+PYTHON_ENV := $(if $(filter asan,$(PRESET)),LD_PRELOAD="$$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)" ASAN_OPTIONS=detect_leaks=0 QEL_THREAD_LOCAL_ALLOCATOR_SIZE_MIB=1024,)
 
 .PHONY: deps configure build test test-cpp test-python demo bench fuzz clean
 
@@ -18,12 +22,12 @@ test-cpp: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -E qel_python_tests -j$$(nproc)
 
 test-python: build
-	@PYTHONPATH=build/python $(PYTHON) -m pytest -q tests/python
+	@$(PYTHON_ENV) PYTHONPATH=$(PYTHON_PKG) $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
 
 test: test-cpp test-python
 
 demo: build
-	@PYTHONPATH=build/python $(PYTHON) examples/demo.py
+	@$(PYTHON_ENV) PYTHONPATH=$(PYTHON_PKG) $(PYTHON) examples/demo.py
 
 bench: build
 	@$(BUILD_DIR)/bench/qel_bench

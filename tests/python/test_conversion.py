@@ -1,3 +1,4 @@
+import os
 import subprocess
 import sys
 
@@ -6,6 +7,11 @@ import pytest
 import qel
 
 ENC = qel.as_bytes_for_real_no_shenanigans
+
+
+def child_env(**overrides):
+    """This process's environment (sanitizer preloads included) with the package importable."""
+    return {**os.environ, "PYTHONPATH": ":".join(sys.path), **overrides}
 
 
 def test_value_wrapper_bytes():
@@ -95,7 +101,7 @@ def test_set_bytes_do_not_depend_on_hash_seed():
     code = "import qel; print(qel.as_bytes_for_real_no_shenanigans({'a', 'b', 'c', 1, 2.5}).hex())"
     outs = {
         subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True,
-                       env={"PYTHONHASHSEED": seed, "PYTHONPATH": ":".join(sys.path)}).stdout
+                       env=child_env(PYTHONHASHSEED=seed)).stdout
         for seed in ("1", "2")
     }
     assert len(outs) == 1
@@ -113,7 +119,7 @@ def test_qel_hash_matches_siphash13_of_cpython_under_hash_seed_zero():
         "print('ok')\n"
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                         env={"PYTHONHASHSEED": "0", "PYTHONPATH": ":".join(sys.path)})
+                         env=child_env(PYTHONHASHSEED="0"))
     assert out.stdout.strip() == "ok", out.stderr
 
 
@@ -156,7 +162,7 @@ def test_callables_go_to_the_lambda_parser():
         "    print(str(e))\n"
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                         env={"QEL_UNKNOWN_ENTITY_TYPE": "generate", "PYTHONPATH": ":".join(sys.path)})
+                         env=child_env(QEL_UNKNOWN_ENTITY_TYPE="generate"))
     assert out.stdout.startswith("Failed to convert Python lambda: "), out.stderr
 
 
