@@ -57,10 +57,12 @@ TEST(CompareValuesRs, PairsWithoutAnOrderStopTheSort) {
     for (const auto& pair : unordered) {
         Pool pool;
         Any0_ a = pool(pair[0]), b = pool(pair[1]);
-        // The text names both values by their debugging forms, which come with the text forms.
-        std::string text = panic_text([&] { (void)compare_values_rs(a, b); });
-        EXPECT_NE(text, "<no panic>");
+        // The text names both values by their debugging forms.
+        EXPECT_EQ(panic_text([&] { (void)compare_values_rs(a, b); }), not_comparable_text(debug_form(a), debug_form(b)));
     }
+    Pool pool;
+    EXPECT_EQ(panic_text([&] { (void)compare_values_rs(pool(u8(1)), pool(u8(2))); }),
+              "In 'sort': The two args passed into compare were not comparable: UInt8(1) and UInt8(2)");
     EXPECT_EQ(not_comparable_text("UInt8(1)", "UInt8(2)"),
               "In 'sort': The two args passed into compare were not comparable: UInt8(1) and UInt8(2)");
 }
