@@ -17,9 +17,24 @@
 
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
+#include "various/memory/allocator.hpp"
+#include "various/memory/builders.hpp"
+#include "various/memory/entity_builders.hpp"
 
 namespace qel::fx::memory_store {
 namespace {
+
+namespace mem = various::memory;
+
+// Writes bytes that already form a complete value, unchanged.
+auto encoded(std::span<const std::uint8_t> bytes) {
+    return [bytes](mem::BufferControl bc) -> mem::WriteResult {
+        const mem::DataShift before = bc.total_data_shift;
+        mem::make_room(bc, bytes.size());
+        if (!bytes.empty()) std::memcpy(bc.current_ptr(), bytes.data(), bytes.size());
+        return mem::WriteResult{bytes.size(), bc.total_data_shift - before, bc.end};
+    };
+}
 
 std::uint64_t page_size() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
 
@@ -153,7 +168,29 @@ std::string MmapStoreError::debug_text() const {
     return out + ")";
 }
 
-std::expected<GrowableMapping, MmapStoreError> mmap_file_and_reserve_subsequent(
+ErrorWithoutUID_ MmapStoreError::to_value() const {
+    auto token = type_store_manager::get_or_generate_encoding(error_type);
+    if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
+    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
+    bc = mem::write_raw(bc, layout_types::HeaderCode2::ErrorWithoutUID);
+    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
+    mem::DictMut_ dict = mem::DictMut(mem::nested(bc));
+    for (const auto& f : fields) {
+        const std::string_view key = f.name;
+        if (auto s = std::get_if<std::string>(&f.value)) dict = std::move(dict).insert(key, std::string_view(*s));
+        else if (auto n = std::get_if<std::uint64_t>(&f.value)) dict = std::move(dict).insert(key, *n);
+        else dict = std::move(dict).insert(key, encoded(std::get<EntityUidBytes>(f.value)));
+    }
+    mem::apply(bc, std::move(dict).finalize());
+    mem::finalize_allocation(bc);
+    return ErrorWithoutUID_::at(reinterpret_cast<const std::uint8_t*>(bc.start));
+}
+
+namespace {
+// The operations with their failures described in heap memory; the public ones build the error
+// value once the registry lock is released, so the type store is never asked under that lock.
+
+std::expected<GrowableMapping, MmapStoreError> mmap_file_and_reserve_subsequent_described(
     std::string_view path, std::uint64_t additional_space_to_reserve, bool create_if_not_exists,
     std::optional<std::uint64_t> initial_file_size_if_file_does_not_exist,
     std::optional<std::uint64_t> desired_start_addr, ContextBytes context) {
@@ -239,7 +276,7 @@ std::expected<GrowableMapping, MmapStoreError> mmap_file_and_reserve_subsequent(
     return out;
 }
 
-std::expected<void, MmapStoreError> grow_file_into_subsequent(const EntityUidBytes& uid,
+std::expected<void, MmapStoreError> grow_file_into_subsequent_described(const EntityUidBytes& uid,
                                                               std::uint64_t amount_to_grow_file_by) {
     auto guard = MMAP_STORE().lock_or_panic();
     auto it = std::find_if(guard->begin(), guard->end(), [&](const MmapStoreEntry& e) { return e.uid == uid; });
@@ -273,7 +310,7 @@ std::expected<void, MmapStoreError> grow_file_into_subsequent(const EntityUidByt
     return {};
 }
 
-std::expected<EntityUidBytes, MmapStoreError> create_file_backed_mem_buffer(
+std::expected<EntityUidBytes, MmapStoreError> create_file_backed_mem_buffer_described(
     std::uint64_t size, std::optional<std::uint64_t> desired_start_addr, std::string_view path,
     ContextBytes context) {
     const std::uint64_t page = page_size();
@@ -311,7 +348,7 @@ std::expected<EntityUidBytes, MmapStoreError> create_file_backed_mem_buffer(
     return uid;
 }
 
-std::expected<void, MmapStoreError> sync_memory_mapped_file_changes(
+std::expected<void, MmapStoreError> sync_memory_mapped_file_changes_described(
     std::string_view path, const std::optional<EntityUidBytes>& mmap_id) {
     auto guard = MMAP_STORE().lock_or_panic();
     const std::string cpath(path);
@@ -368,6 +405,23 @@ std::expected<void, MmapStoreError> sync_memory_mapped_file_changes(
     return {};
 }
 
+std::expected<void, MmapStoreError> delete_mmap_described(const EntityUidBytes& uid) {
+    auto guard = MMAP_STORE().lock_or_panic();
+    auto it = std::find_if(guard->begin(), guard->end(), [&](const MmapStoreEntry& e) { return e.uid == uid; });
+    if (it == guard->end()) return std::unexpected(error("MmapNotFound", {{"handle", uid}}));
+    MmapStoreEntry entry = std::move(*it);
+    guard->erase(it);
+    entry.context.reset();
+    if (auto g = std::get_if<MmapFileBackedGrowable>(&entry.kind)) {
+        // File pieces first, in order, then the reserved range behind them.
+        for (auto& h : g->mmap_file_regions) h.reset();
+        for (auto& h : g->mem_reservations) h.reset();
+    }
+    return {};
+}
+
+}  // namespace
+
 std::expected<AnonymousRegion, std::string> create_anonymous_mem_buffer_with_addr_from_bytes(
     std::uint64_t size, std::optional<std::uint64_t> desired_start_addr, ContextBytes context) {
     if (desired_start_addr && *desired_start_addr % page_size() != 0)
@@ -416,49 +470,127 @@ create_anonymous_mem_buffer_with_addr_iterative_resize_from_bytes(
                                                {"final_attempted_mem_size", next}}));
 }
 
-std::expected<void, MmapStoreError> delete_mmap(const EntityUidBytes& uid) {
-    auto guard = MMAP_STORE().lock_or_panic();
-    auto it = std::find_if(guard->begin(), guard->end(), [&](const MmapStoreEntry& e) { return e.uid == uid; });
-    if (it == guard->end()) return std::unexpected(error("MmapNotFound", {{"handle", uid}}));
-    MmapStoreEntry entry = std::move(*it);
-    guard->erase(it);
-    entry.context.reset();
-    if (auto g = std::get_if<MmapFileBackedGrowable>(&entry.kind)) {
-        // File pieces first, in order, then the reserved range behind them.
-        for (auto& h : g->mmap_file_regions) h.reset();
-        for (auto& h : g->mem_reservations) h.reset();
-    }
+namespace {
+
+std::unexpected<ErrorWithoutUID_> as_value(const MmapStoreError& e) { return std::unexpected(e.to_value()); }
+
+std::optional<std::span<const std::uint8_t>> context_bytes(const ContextEntity& context) {
+    if (!context) return std::nullopt;
+    return context->to_bytes();
+}
+
+}  // namespace
+
+std::expected<GrowableMapping, ErrorWithoutUID_> mmap_file_and_reserve_subsequent(
+    std::string_view path, std::uint64_t additional_space_to_reserve, bool create_if_not_exists,
+    std::optional<std::uint64_t> initial_file_size_if_file_does_not_exist,
+    std::optional<std::uint64_t> desired_start_addr, ContextEntity context) {
+    auto r = mmap_file_and_reserve_subsequent_described(path, additional_space_to_reserve, create_if_not_exists,
+                                                         initial_file_size_if_file_does_not_exist,
+                                                         desired_start_addr, context_bytes(context));
+    if (!r) return as_value(r.error());
+    return *r;
+}
+
+std::expected<void, ErrorWithoutUID_> grow_file_into_subsequent(const EntityUidBytes& uid,
+                                                                std::uint64_t amount_to_grow_file_by) {
+    auto r = grow_file_into_subsequent_described(uid, amount_to_grow_file_by);
+    if (!r) return as_value(r.error());
     return {};
 }
 
-std::vector<MmapStoreEntryInfo> mmap_store_entries() {
-    auto guard = MMAP_STORE().lock_or_panic();
-    std::vector<MmapStoreEntryInfo> out;
-    for (const auto& e : *guard) {
-        MmapStoreEntryInfo info{};
-        info.uid = e.uid;
-        info.start_address = e.start_address;
-        info.end_address = e.end_address;
-        info.context = e.context;
-        if (std::holds_alternative<MmapAnonymous>(e.kind)) {
-            info.kind = "MmapAnonymous";
-        } else if (auto fb = std::get_if<MmapFileBacked>(&e.kind)) {
-            info.kind = "MmapFileBacked";
-            info.path_and_filename = fb->path_and_filename;
-        } else {
-            const auto& g = std::get<MmapFileBackedGrowable>(e.kind);
-            info.kind = "MmapFileBackedGrowable";
-            info.path_and_filename = g.path_and_filename;
-            info.mmapped_file_size = g.mmapped_file_size;
-            info.reserved_size = g.reserved_size;
-            info.disk_page_size = g.disk_page_size;
-            info.file_had_existed = g.file_had_existed;
-            for (const auto& h : g.mmap_file_regions) info.mmap_file_regions.push_back({h->address, h->length});
-            for (const auto& h : g.mem_reservations) info.mem_reservations.push_back({h->address, h->length});
-        }
-        out.push_back(std::move(info));
-    }
+std::expected<EntityUidBytes, ErrorWithoutUID_> create_file_backed_mem_buffer(
+    std::uint64_t size, std::optional<std::uint64_t> desired_start_addr, std::string_view path,
+    ContextEntity context) {
+    auto r = create_file_backed_mem_buffer_described(size, desired_start_addr, path, context_bytes(context));
+    if (!r) return as_value(r.error());
+    return *r;
+}
+
+std::expected<void, ErrorWithoutUID_> sync_memory_mapped_file_changes(
+    std::string_view path, const std::optional<EntityUidBytes>& mmap_id) {
+    auto r = sync_memory_mapped_file_changes_described(path, mmap_id);
+    if (!r) return as_value(r.error());
+    return {};
+}
+
+std::expected<void, ErrorWithoutUID_> delete_mmap(const EntityUidBytes& uid) {
+    auto r = delete_mmap_described(uid);
+    if (!r) return as_value(r.error());
+    return {};
+}
+
+namespace {
+
+std::string hex_of_random_part(const EntityUidBytes& uid) {
+    std::string out;
+    for (int i = 6; i < 16; ++i) out += fmt::format("{:02x}", uid[i]);
     return out;
+}
+
+// One Dict per handle: "start_address", "end_address", "size".
+auto handle_dicts(const std::vector<MmapHandlePtr>& handles) {
+    return [&handles](mem::BufferControl bc) -> mem::WriteResult {
+        mem::ArrayMut_ array = mem::ArrayMut(bc);
+        for (const auto& h : handles)
+            array = std::move(array).append([&h](mem::BufferControl c) -> mem::WriteResult {
+                return mem::DictMut(c)
+                    .insert(std::string_view("start_address"), h->address)
+                    .insert(std::string_view("end_address"), h->address + h->length)
+                    .insert(std::string_view("size"), h->length)
+                    .finalize();
+            });
+        return std::move(array).finalize();
+    };
+}
+
+mem::WriteResult write_entry(const MmapStoreEntry& e, mem::BufferControl bc) {
+    mem::EntityToken token;
+    std::copy(e.uid.begin() + 1, e.uid.begin() + 6, token.begin());
+    auto identified = mem::EntityMut(token, bc).add_platonic_uid_generic(hex_of_random_part(e.uid));
+    if (!identified) panic(identified.error());  // ten bytes always make 20 hex digits
+    auto fields = std::move(*identified)
+                      .add_field(std::string_view("start_address"), e.start_address)
+                      .add_field(std::string_view("end_address"), e.end_address);
+    std::optional<std::span<const std::uint8_t>> context;
+    if (e.context) context = std::span<const std::uint8_t>(*e.context);
+    auto add_context = [&](auto f) {
+        if (!context) return f;
+        // The anonymous operations store whatever bytes their callers pass: bytes that are not
+        // exactly one value are listed as a byte string, so the listing stays a sound value.
+        auto size = layout_types::checked_size_of_value(*context);
+        if (size && *size == context->size())
+            return std::move(f).add_field(std::string_view("context"), encoded(*context));
+        return std::move(f).add_field(std::string_view("context"), mem::ByteSlice{*context});
+    };
+    if (std::holds_alternative<MmapAnonymous>(e.kind)) return add_context(std::move(fields)).finalize();
+    if (auto fb = std::get_if<MmapFileBacked>(&e.kind))
+        return add_context(std::move(fields).add_field(std::string_view("path_and_filename"),
+                                                       std::string_view(fb->path_and_filename)))
+            .finalize();
+    const auto& g = std::get<MmapFileBackedGrowable>(e.kind);
+    return add_context(std::move(fields)
+                           .add_field(std::string_view("path_and_filename"), std::string_view(g.path_and_filename))
+                           .add_field(std::string_view("mmapped_file_size"), g.mmapped_file_size)
+                           .add_field(std::string_view("reserved_size"), g.reserved_size)
+                           .add_field(std::string_view("disk_page_size"), g.disk_page_size)
+                           .add_field(std::string_view("file_had_existed"), g.file_had_existed))
+        .add_field(std::string_view("mmap_file_regions"), handle_dicts(g.mmap_file_regions))
+        .add_field(std::string_view("mem_reservations"), handle_dicts(g.mem_reservations))
+        .finalize();
+}
+
+}  // namespace
+
+layout_types::Array_ list_mmap_store() {
+    // Creating this thread's shelf registers its region here: that must happen before the lock
+    // is taken, or the creation would wait for the lock this thread holds.
+    { auto shelf = mem::borrow_shelf_allocator(); }
+    auto guard = MMAP_STORE().lock_or_panic();
+    mem::ArrayMut_ array = mem::ArrayMut(mem::Shelf::Default);
+    for (const auto& e : *guard)
+        array = std::move(array).append([&e](mem::BufferControl bc) { return write_entry(e, bc); });
+    return std::move(array).freeze();
 }
 
 ReadOnlyMmap::ReadOnlyMmap(ReadOnlyMmap&& o) noexcept

@@ -6,6 +6,10 @@
 // Every region is registered in `MMAP_STORE` under a fresh entity UID. Creating operations make
 // their system calls first and hold the registry lock only to append; delete, grow and sync hold
 // it for their whole run.
+//
+// Failures are error values without identity (`ErrorWithoutUID_`) on the calling thread's shelf,
+// except for the shrinking retry, which runs while a thread's shelf is being created and so
+// reports a plain `MmapStoreError` built in heap memory.
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -19,6 +23,7 @@
 
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/poison_mutex.hpp"
+#include "layout_types/any0.hpp"
 
 namespace qel::fx::memory_store {
 
@@ -78,7 +83,8 @@ struct MmapStoreEntry {
 // The registry itself; a poisoned lock is a broken invariant on which every operation panics.
 kit::PoisonMutex<std::vector<MmapStoreEntry>>& MMAP_STORE();
 
-// A failure of a registered operation: the error type and its fields in order.
+// A failure described in heap memory: the error type and its fields in order. The shrinking
+// retry returns it as it is; every other operation returns it built as an error value.
 struct MmapStoreError {
     using Value = std::variant<std::string, std::uint64_t, EntityUidBytes>;
     struct Field {
@@ -93,7 +99,13 @@ struct MmapStoreError {
     std::string what() const;
     // Error.<Type>(name=value, ...), strings debug-quoted, UIDs in their text form.
     std::string debug_text() const;
+    // The error value on the calling thread's shelf: header 74/1, the type's token, then the
+    // fields dict in order. A type that the type store cannot give a token stops the thread with
+    // "ErrorType: Could not get or generate encoding in constructor".
+    layout_types::ErrorWithoutUID_ to_value() const;
 };
+
+using layout_types::ErrorWithoutUID_;
 
 struct GrowableMapping {
     EntityUidBytes uid;
@@ -110,21 +122,24 @@ struct ResizedAnonymousRegion {
     std::uint64_t size;
 };
 
+// The anonymous operations take a context entity's encoded bytes; the file-backed ones take the
+// entity and keep its bytes.
 using ContextBytes = std::optional<std::span<const std::uint8_t>>;
+using ContextEntity = std::optional<layout_types::Entity_>;
 
-std::expected<GrowableMapping, MmapStoreError> mmap_file_and_reserve_subsequent(
+std::expected<GrowableMapping, ErrorWithoutUID_> mmap_file_and_reserve_subsequent(
     std::string_view path, std::uint64_t additional_space_to_reserve, bool create_if_not_exists,
     std::optional<std::uint64_t> initial_file_size_if_file_does_not_exist,
-    std::optional<std::uint64_t> desired_start_addr, ContextBytes context);
+    std::optional<std::uint64_t> desired_start_addr, ContextEntity context);
 
-std::expected<void, MmapStoreError> grow_file_into_subsequent(const EntityUidBytes& uid,
-                                                              std::uint64_t amount_to_grow_file_by);
+std::expected<void, ErrorWithoutUID_> grow_file_into_subsequent(const EntityUidBytes& uid,
+                                                                std::uint64_t amount_to_grow_file_by);
 
-std::expected<EntityUidBytes, MmapStoreError> create_file_backed_mem_buffer(
+std::expected<EntityUidBytes, ErrorWithoutUID_> create_file_backed_mem_buffer(
     std::uint64_t size, std::optional<std::uint64_t> desired_start_addr, std::string_view path,
-    ContextBytes context);
+    ContextEntity context);
 
-std::expected<void, MmapStoreError> sync_memory_mapped_file_changes(
+std::expected<void, ErrorWithoutUID_> sync_memory_mapped_file_changes(
     std::string_view path, const std::optional<EntityUidBytes>& mmap_id);
 
 // Failures are plain texts here; only the shrinking retry turns them into an error.
@@ -139,28 +154,15 @@ create_anonymous_mem_buffer_with_addr_iterative_resize_from_bytes(
     std::uint64_t size, std::optional<std::uint64_t> desired_start_addr, ContextBytes context,
     std::uint64_t max_resize_attempts, double resize_factor);
 
-std::expected<void, MmapStoreError> delete_mmap(const EntityUidBytes& uid);
+std::expected<void, ErrorWithoutUID_> delete_mmap(const EntityUidBytes& uid);
 
-// A copy of one entry's figures, for listings. (The listing as a value comes with the builders.)
-struct MmapRange {
-    std::uint64_t start_address;
-    std::uint64_t size;
-};
-struct MmapStoreEntryInfo {
-    EntityUidBytes uid;
-    std::string kind;  // "MmapAnonymous", "MmapFileBacked" or "MmapFileBackedGrowable"
-    std::uint64_t start_address;
-    std::uint64_t end_address;
-    std::optional<std::vector<std::uint8_t>> context;
-    std::string path_and_filename;
-    std::uint64_t mmapped_file_size = 0;
-    std::uint64_t reserved_size = 0;
-    std::uint64_t disk_page_size = 0;
-    bool file_had_existed = false;
-    std::vector<MmapRange> mmap_file_regions;
-    std::vector<MmapRange> mem_reservations;
-};
-std::vector<MmapStoreEntryInfo> mmap_store_entries();
+// The registry as an Array on the calling thread's shelf: one entity per entry, in registry
+// order, identified by the entry's UID. Fields: "start_address", "end_address", then for the
+// file-backed kinds "path_and_filename", for the growable kind "mmapped_file_size",
+// "reserved_size", "disk_page_size", "file_had_existed"; "context" (the stored entity) when the
+// entry has one; for the growable kind last "mmap_file_regions" and "mem_reservations" (Arrays
+// of Dicts with "start_address", "end_address", "size").
+layout_types::Array_ list_mmap_store();
 
 // A private read-only mapping of a whole regular file; unmapped when released.
 class ReadOnlyMmap {

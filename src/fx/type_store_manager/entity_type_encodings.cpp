@@ -98,7 +98,7 @@ std::optional<EntityTypeToken> lookup_first_stores(std::string_view name) {
     return local_entity_type_db_token(name);
 }
 
-std::expected<EntityTypeToken, ErrorValue> encoding_error(std::string description) {
+std::expected<EntityTypeToken, ErrorWithoutUID_> encoding_error(std::string description) {
     return std::unexpected(make_error_value("GetEntityTypeEncoding", std::move(description)));
 }
 
@@ -154,7 +154,7 @@ std::expected<EntityTypeToken, std::string> resolve_entity_type_encoding(std::st
 
     auto inner = get_entity_type_encoding_inner(name, false);
     if (inner) return *inner;
-    std::string reason = inner.error().printed();
+    std::string reason = error_value_text(inner.error());
 
     UnknownEntityTypePolicy policy = get_unknown_entity_type_policy();
     if (policy == UnknownEntityTypePolicy::AlwaysError || policy == UnknownEntityTypePolicy::FromParentOrError)
@@ -193,7 +193,7 @@ std::expected<EntityTypeToken, std::string> resolve_entity_type_encoding(std::st
     return *token;
 }
 
-std::expected<EntityTypeToken, ErrorValue> get_entity_type_encoding_inner(std::string_view name, bool refresh) {
+std::expected<EntityTypeToken, ErrorWithoutUID_> get_entity_type_encoding_inner(std::string_view name, bool refresh) {
     if (!is_valid_entity_type_name(name))
         return encoding_error("Entity type name must be strict PascalCase: " + std::string(name));
     if (auto t = lookup_first_stores(name)) return *t;
@@ -223,7 +223,7 @@ std::expected<EntityTypeToken, ErrorValue> get_entity_type_encoding_inner(std::s
 
     ParentRequest request{"EntityTypeGetOrCreate", kEntityTypeGetOrCreateToken, "name", std::string(name)};
     IN_PELMARIX_REQUEST = true;
-    std::expected<ParentReply, ErrorValue> reply;
+    std::expected<ParentReply, ErrorWithoutUID_> reply;
     try {
         reply = send_request_to_pelmarix(request, kParentTimeoutSeconds);
     } catch (...) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "fx/type_store_manager/error_value_pending.hpp"
+#include "fx/type_store_manager/error_values.hpp"
 #include "fx/type_store_manager/type_token.hpp"
 
 namespace qel::fx::type_store_manager {
@@ -39,7 +39,7 @@ void override_unknown_entity_type_policy_for_testing(std::optional<UnknownEntity
 std::expected<EntityTypeToken, std::string> resolve_entity_type_encoding(std::string_view name);
 
 // The lookup that may ask the parent; `refresh` re-reads the user namespaces first.
-std::expected<EntityTypeToken, ErrorValue> get_entity_type_encoding_inner(std::string_view name, bool refresh);
+std::expected<EntityTypeToken, ErrorWithoutUID_> get_entity_type_encoding_inner(std::string_view name, bool refresh);
 
 // The local stores in order: bootstrap table, generated cache, local database, vault cache.
 std::optional<EntityTypeToken> lookup_local_encoding(std::string_view name);

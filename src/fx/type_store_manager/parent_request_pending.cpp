@@ -11,7 +11,7 @@ std::shared_ptr<const ParentRequestHandler> g_handler;
 
 }  // namespace
 
-std::expected<ParentReply, ErrorValue> send_request_to_pelmarix(const ParentRequest& request,
+std::expected<ParentReply, ErrorWithoutUID_> send_request_to_pelmarix(const ParentRequest& request,
                                                                double timeout_seconds) {
     std::shared_ptr<const ParentRequestHandler> handler;
     {

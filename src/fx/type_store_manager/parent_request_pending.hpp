@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "fx/type_store_manager/error_value_pending.hpp"
+#include "fx/type_store_manager/error_values.hpp"
 #include "fx/type_store_manager/type_token.hpp"
 
 namespace qel::fx::type_store_manager {
@@ -51,10 +51,10 @@ struct ParentReply {
 };
 
 using ParentRequestHandler =
-    std::function<std::expected<ParentReply, ErrorValue>(const ParentRequest&, double timeout_seconds)>;
+    std::function<std::expected<ParentReply, ErrorWithoutUID_>(const ParentRequest&, double timeout_seconds)>;
 
 // Sends a request to the local supervisor and waits up to the time-out for the reply.
-std::expected<ParentReply, ErrorValue> send_request_to_pelmarix(const ParentRequest& request,
+std::expected<ParentReply, ErrorWithoutUID_> send_request_to_pelmarix(const ParentRequest& request,
                                                                double timeout_seconds);
 
 // Replaces the handler behind `send_request_to_pelmarix`; an empty function restores the default.

@@ -16,7 +16,7 @@ constexpr EntityTypeToken kEventToken{0xb4, 0xe8, 0x59, 0xda, 0xed};
 constexpr EntityTypeToken kRelationTypeGetOrCreateToken{0x1d, 0x4c, 0x1a, 0x20, 0x37};
 constexpr EntityTypeToken kRelationTypeEncodingResponseToken{0xd9, 0x3e, 0xd0, 0xbb, 0x6d};
 
-std::expected<RelationTypeToken, ErrorValue> relation_error(std::string description) {
+std::expected<RelationTypeToken, ErrorWithoutUID_> relation_error(std::string description) {
     return std::unexpected(make_error_value("GetRelationTypeEncoding", std::move(description)));
 }
 
@@ -36,7 +36,7 @@ bool is_snake_case_name(std::string_view name) noexcept {
     return true;
 }
 
-std::expected<RelationTypeToken, ErrorValue> get_relation_type_encoding(std::string_view name) {
+std::expected<RelationTypeToken, ErrorWithoutUID_> get_relation_type_encoding(std::string_view name) {
     if (auto t = local_relation_type_db_token(name)) return *t;
     if (get_unknown_entity_type_policy() == UnknownEntityTypePolicy::AlwaysError)
         return relation_error(fmt::format("RelationType not found: {} (always_error — pelmarix lookup skipped)", name));
@@ -82,7 +82,7 @@ std::expected<RelationTypeToken, std::string> get_or_generate_rt_encoding(std::s
     if (name.ends_with('_'))
         return std::unexpected(fmt::format("💥💥 Relation type name must not end with '_': {} 💥💥", name));
 
-    std::string reason = found.error().printed();
+    std::string reason = error_value_text(found.error());
     UnknownEntityTypePolicy policy = get_unknown_entity_type_policy();
     if (policy == UnknownEntityTypePolicy::AlwaysError || policy == UnknownEntityTypePolicy::FromParentOrError)
         return std::unexpected(

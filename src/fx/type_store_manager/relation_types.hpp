@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "fx/type_store_manager/error_value_pending.hpp"
+#include "fx/type_store_manager/error_values.hpp"
 #include "fx/type_store_manager/type_token.hpp"
 
 namespace qel::fx::type_store_manager {
@@ -17,7 +17,7 @@ namespace qel::fx::type_store_manager {
 // empty text and a text of underscores only pass this test (the edge rules come after it).
 bool is_snake_case_name(std::string_view name) noexcept;
 
-std::expected<RelationTypeToken, ErrorValue> get_relation_type_encoding(std::string_view name);
+std::expected<RelationTypeToken, ErrorWithoutUID_> get_relation_type_encoding(std::string_view name);
 std::expected<RelationTypeToken, std::string> get_or_generate_rt_encoding(std::string_view name);
 
 std::expected<void, std::string> write_rel_encoding_to_file(std::string_view name, const RelationTypeToken& token,

@@ -17,7 +17,7 @@ constexpr EntityTypeToken kEntityTypeLookupToken{0xed, 0xb2, 0x22, 0x44, 0xd7};
 constexpr EntityTypeToken kRelationTypeLookupToken{0x8e, 0xeb, 0x4c, 0xdf, 0x12};
 
 // Asks the parent for the name of `token` and checks the reply's "name" field.
-std::expected<std::string, ErrorValue> ask_parent_for_name(std::string_view error_type, std::string effect,
+std::expected<std::string, ErrorWithoutUID_> ask_parent_for_name(std::string_view error_type, std::string effect,
                                                            const EntityTypeToken& effect_token,
                                                            const EntityTypeToken& token) {
     auto reply = send_request_to_pelmarix(ParentRequest{std::move(effect), effect_token, "encoding", token}, 3.0);
@@ -46,7 +46,7 @@ void log_name_from_parent(std::string_view what, const EntityTypeToken& token, c
 
 }  // namespace
 
-std::expected<std::string, ErrorValue> get_entity_type_name(const EntityTypeToken& token) {
+std::expected<std::string, ErrorWithoutUID_> get_entity_type_name(const EntityTypeToken& token) {
     if (auto n = entity_type_name_lookup_bootstrap(token)) return std::string(*n);
     // Built-in tokens answer before the generated cache: registration never lets that cache give
     // a built-in token another name, and this way the common case takes no lock.
@@ -75,7 +75,7 @@ std::expected<std::string, ErrorValue> get_entity_type_name(const EntityTypeToke
     return name;
 }
 
-std::expected<std::string, ErrorValue> get_relation_type_name(const RelationTypeToken& token) {
+std::expected<std::string, ErrorWithoutUID_> get_relation_type_name(const RelationTypeToken& token) {
     if (auto n = local_relation_type_db_name(token)) return *n;
     if (get_unknown_entity_type_policy() == UnknownEntityTypePolicy::AlwaysError)
         return std::unexpected(make_error_value(

@@ -4,15 +4,15 @@
 #include <expected>
 #include <string>
 
-#include "fx/type_store_manager/error_value_pending.hpp"
+#include "fx/type_store_manager/error_values.hpp"
 #include "fx/type_store_manager/type_token.hpp"
 
 namespace qel::fx::type_store_manager {
 
 // The name of an entity, error or effect type token, or an error value of "GetEntityTypeName".
-std::expected<std::string, ErrorValue> get_entity_type_name(const EntityTypeToken& token);
+std::expected<std::string, ErrorWithoutUID_> get_entity_type_name(const EntityTypeToken& token);
 // The name of a relation type token, or an error value of "GetRelationTypeName".
-std::expected<std::string, ErrorValue> get_relation_type_name(const RelationTypeToken& token);
+std::expected<std::string, ErrorWithoutUID_> get_relation_type_name(const RelationTypeToken& token);
 
 // The name accessors of the type values: the name, or one fixed failure text per kind.
 // Entity and error types share the lookup and the text.

@@ -17,6 +17,9 @@ namespace {
 
 using testing::TempDir;
 using testing::unique_suffix;
+using testing::error_field_names;
+using testing::error_token;
+using testing::error_type_name;
 using P = UnknownEntityTypePolicy;
 
 constexpr EntityTypeToken kEvent{0xb4, 0xe8, 0x59, 0xda, 0xed};
@@ -58,10 +61,10 @@ TEST_F(EntityTypeEncodings, NameRule) {
         EXPECT_EQ(text.error(), "💥💥 Entity type name must be strict PascalCase: " + std::string(bad) + " 💥💥");
         auto value = get_entity_type_encoding_inner(bad, false);
         ASSERT_FALSE(value);
-        EXPECT_EQ(value.error().type_name, "GetEntityTypeEncoding");
-        EXPECT_EQ(value.error().token, (EntityTypeToken{0x8f, 0xd5, 0xf8, 0x5e, 0xec}));
-        EXPECT_EQ(value.error().fields.size(), 1u);
-        EXPECT_EQ(value.error().description(), "Entity type name must be strict PascalCase: " + std::string(bad));
+        EXPECT_EQ(error_type_name(value.error()), "GetEntityTypeEncoding");
+        EXPECT_EQ(error_token(value.error()), (EntityTypeToken{0x8f, 0xd5, 0xf8, 0x5e, 0xec}));
+        EXPECT_EQ(error_field_names(value.error()), std::vector<std::string>{"description"});
+        EXPECT_EQ(error_description(value.error()), "Entity type name must be strict PascalCase: " + std::string(bad));
     }
 }
 
@@ -118,8 +121,8 @@ TEST_F(EntityTypeEncodings, DefaultPolicyAsksTheParentOnceAndFailsWithoutAnswer)
     auto r = get_or_generate_encoding(name);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "💥💥 Entity type '" + name +
-                             "' not found in local cache or pelmarix: Error.NotConnected({\"description\": \"no "
-                             "parent in this test\"}) 💥💥");
+                             "' not found in local cache or pelmarix: Error.NotConnected(description='no parent in "
+                             "this test') 💥💥");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].effect_name, "EntityTypeGetOrCreate");
     EXPECT_EQ(requests[0].effect_token, (EntityTypeToken{0x0c, 0x57, 0x7a, 0x97, 0x68}));
@@ -132,7 +135,7 @@ TEST_F(EntityTypeEncodings, WithoutAnyParentTheDefaultSeamReportsNoConnection) {
     use_policy(P::FromParentOrError);
     auto r = get_entity_type_encoding_inner("Unknown" + unique_suffix(), false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().type_name, "NotConnected");
+    EXPECT_EQ(error_type_name(r.error()), "NotConnected");
 }
 
 TEST_F(EntityTypeEncodings, AlwaysErrorNeverAsks) {
@@ -152,7 +155,7 @@ TEST_F(EntityTypeEncodings, ParentAnswerIsRegisteredAndLogged) {
     std::string name = "FromParent" + unique_suffix();
     EntityTypeToken token{0x11, 0x22, 0x33, 0x44, 0x55};
     token[4] = static_cast<std::uint8_t>(std::random_device{}());
-    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> {
+    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> {
         return testing::encoding_reply(kEntityTypeEncodingResponse, {token.begin(), token.end()});
     });
     log_store::set_global_log_level(1.0);
@@ -222,13 +225,13 @@ TEST_F(EntityTypeEncodings, BadParentRepliesBecomeErrorValues) {
     for (const auto& c : cases) {
         std::string name = "Bad" + unique_suffix();
         ParentReply reply = c.reply;
-        play_parent([reply](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> { return reply; });
+        play_parent([reply](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> { return reply; });
         auto r = get_entity_type_encoding_inner(name, false);
         ASSERT_FALSE(r) << c.description;
-        EXPECT_EQ(r.error().type_name, "GetEntityTypeEncoding");
+        EXPECT_EQ(error_type_name(r.error()), "GetEntityTypeEncoding");
         std::string want = c.description;
         if (auto at = want.find('@'); at != std::string::npos) want.replace(at, 1, name);
-        EXPECT_EQ(r.error().description(), want);
+        EXPECT_EQ(error_description(r.error()), want);
         EXPECT_FALSE(generated_cache_lookup_forward(name));
     }
 }
@@ -236,14 +239,14 @@ TEST_F(EntityTypeEncodings, BadParentRepliesBecomeErrorValues) {
 TEST_F(EntityTypeEncodings, NestedRequestOnTheSameThreadIsRefused) {
     use_policy(P::FromParentOrError);
     std::string outer = "Outer" + unique_suffix(), inner = "Inner" + unique_suffix();
-    std::optional<std::expected<EntityTypeToken, ErrorValue>> nested;
-    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> {
+    std::optional<std::expected<EntityTypeToken, ErrorWithoutUID_>> nested;
+    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> {
         if (!nested) nested = get_entity_type_encoding_inner(inner, false);
         return std::unexpected(make_error_value("NotConnected", "x"));
     });
     EXPECT_FALSE(get_entity_type_encoding_inner(outer, false));
     ASSERT_TRUE(nested && !*nested);
-    EXPECT_EQ(nested->error().description(), "EntityType not found: " + inner + " (re-entrant pelmarix request skipped)");
+    EXPECT_EQ(error_description(nested->error()), "EntityType not found: " + inner + " (re-entrant pelmarix request skipped)");
     EXPECT_EQ(requests.size(), 1u);
     // The flag is cleared afterwards: the next lookup asks again.
     EXPECT_FALSE(get_entity_type_encoding_inner(inner, false));
@@ -271,8 +274,8 @@ TEST_F(EntityTypeEncodings, GenerateMakesATokenOnceAndLogsIt) {
     EXPECT_EQ(testing::text_field(events[0], "encoding"), token_hex(*first));
     EXPECT_EQ(testing::text_field(events[0], "policy"), "generate");
     EXPECT_EQ(testing::text_field(events[0], "reason"),
-              "Error.GetEntityTypeEncoding({\"description\": \"EntityType not found in local cache: " + name +
-                  " (pelmarix lookup skipped)\"})");
+              error_value_text(make_error_value("GetEntityTypeEncoding", "EntityType not found in local cache: " +
+                                                                             name + " (pelmarix lookup skipped)")));
     EXPECT_EQ(std::get<double>(*events[0].field("level")), 2.0);
 }
 

@@ -15,6 +15,9 @@ namespace qel::fx::type_store_manager {
 namespace {
 
 using testing::unique_suffix;
+using testing::error_field_names;
+using testing::error_token;
+using testing::error_type_name;
 using P = UnknownEntityTypePolicy;
 
 constexpr EntityTypeToken kRelationTypeEncodingResponse{0xd9, 0x3e, 0xd0, 0xbb, 0x6d};
@@ -50,8 +53,8 @@ TEST_F(TypeNames, UnknownTokenWithoutAskingUnderLocalPolicies) {
         use_policy(p);
         auto r = get_entity_type_name(unknown);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().type_name, "GetEntityTypeName");
-        EXPECT_EQ(r.error().description(), "EntityType not found for encoding: [1, 2, 3, 4, 5]");
+        EXPECT_EQ(error_type_name(r.error()), "GetEntityTypeName");
+        EXPECT_EQ(error_description(r.error()), "EntityType not found for encoding: [1, 2, 3, 4, 5]");
         auto text = entity_type_name_text(unknown);
         ASSERT_FALSE(text);
         EXPECT_EQ(text.error(), "💥💥 EntityType not found in map: [1, 2, 3, 4, 5] 💥💥");
@@ -63,11 +66,11 @@ TEST_F(TypeNames, ParentNamesAreRegisteredOrRefused) {
     use_policy(P::FromParentOrError);
     EntityTypeToken token = random_token();
     std::string name = "Named" + unique_suffix();
-    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> { return name_reply(name); });
+    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> { return name_reply(name); });
     log_store::set_global_log_level(1.0);
     auto r = get_entity_type_name(token);
     log_store::set_global_log_level(2.0);
-    ASSERT_TRUE(r) << r.error().printed();
+    ASSERT_TRUE(r) << error_value_text(r.error());
     EXPECT_EQ(*r, name);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].effect_name, "EntityTypeLookup");
@@ -83,10 +86,10 @@ TEST_F(TypeNames, ParentNamesAreRegisteredOrRefused) {
 
     // A name that breaks the rule registers nothing.
     EntityTypeToken other = random_token();
-    play_parent([](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> { return name_reply("bad_name"); });
+    play_parent([](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> { return name_reply("bad_name"); });
     auto bad = get_entity_type_name(other);
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().description(), "Entity type name must be strict PascalCase: bad_name");
+    EXPECT_EQ(error_description(bad.error()), "Entity type name must be strict PascalCase: bad_name");
     EXPECT_FALSE(generated_cache_lookup_reverse(other));
 }
 
@@ -107,11 +110,11 @@ TEST_F(TypeNames, BadNameRepliesBecomeErrorValues) {
     };
     for (const auto& [reply, description] : cases) {
         ParentReply copy = reply;
-        play_parent([copy](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> { return copy; });
+        play_parent([copy](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> { return copy; });
         auto r = get_entity_type_name(random_token());
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().type_name, "GetEntityTypeName");
-        EXPECT_EQ(r.error().description(), description);
+        EXPECT_EQ(error_type_name(r.error()), "GetEntityTypeName");
+        EXPECT_EQ(error_description(r.error()), description);
     }
 }
 
@@ -158,8 +161,8 @@ TEST_F(RelationTypes, NameRuleIsTestedOnlyAfterTheLookupsFailed) {
     auto r = get_or_generate_rt_encoding(fresh);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "💥💥 Relation type '" + fresh +
-                             "' not found in local cache or pelmarix: Error.NotConnected({\"description\": \"no parent "
-                             "in this test\"}) 💥💥");
+                             "' not found in local cache or pelmarix: Error.NotConnected(description='no parent in "
+                             "this test') 💥💥");
 }
 
 TEST_F(RelationTypes, AlwaysErrorNeverAsks) {
@@ -168,12 +171,12 @@ TEST_F(RelationTypes, AlwaysErrorNeverAsks) {
     std::string name = "lonely_" + lower(unique_suffix());
     auto r = get_relation_type_encoding(name);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().type_name, "GetRelationTypeEncoding");
-    EXPECT_EQ(r.error().description(), "RelationType not found: " + name + " (always_error — pelmarix lookup skipped)");
+    EXPECT_EQ(error_type_name(r.error()), "GetRelationTypeEncoding");
+    EXPECT_EQ(error_description(r.error()), "RelationType not found: " + name + " (always_error — pelmarix lookup skipped)");
     auto n = get_relation_type_name(RelationTypeToken{1, 2, 3, 4, 5});
     ASSERT_FALSE(n);
-    EXPECT_EQ(n.error().type_name, "GetRelationTypeName");
-    EXPECT_EQ(n.error().description(),
+    EXPECT_EQ(error_type_name(n.error()), "GetRelationTypeName");
+    EXPECT_EQ(error_description(n.error()),
               "RelationType not found for encoding: [1, 2, 3, 4, 5] (always_error — pelmarix lookup skipped)");
     EXPECT_EQ(relation_type_name_text(RelationTypeToken{1, 2, 3, 4, 5}).error(),
               "💥💥 RelationType not found: [1, 2, 3, 4, 5] 💥💥");
@@ -207,7 +210,7 @@ TEST_F(RelationTypes, ParentAnswersAreKeptLocally) {
     use_policy(P::FromParentOrError);
     RelationTypeToken token = random_token();
     std::string name = "taught_" + lower(unique_suffix());
-    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> {
+    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> {
         return testing::encoding_reply(kRelationTypeEncodingResponse, {token.begin(), token.end()});
     });
     EXPECT_EQ(get_or_generate_rt_encoding(name), token);
@@ -215,10 +218,10 @@ TEST_F(RelationTypes, ParentAnswersAreKeptLocally) {
     EXPECT_EQ(requests.size(), 1u);
 
     ParentReply short_reply = testing::encoding_reply(kRelationTypeEncodingResponse, {1, 2});
-    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> { return short_reply; });
+    play_parent([&](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> { return short_reply; });
     auto r = get_relation_type_encoding("short_" + lower(unique_suffix()));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().description(), "Expected 5-byte encoding, got 2 bytes");
+    EXPECT_EQ(error_description(r.error()), "Expected 5-byte encoding, got 2 bytes");
 }
 
 TEST_F(RelationTypes, PersistWritesTheRelationFile) {

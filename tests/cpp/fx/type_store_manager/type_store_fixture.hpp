@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,6 +15,9 @@
 #include "fx/log_store/log_store.hpp"
 #include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "fx/type_store_manager/parent_request_pending.hpp"
+#include "fx/type_store_manager/type_names.hpp"
+#include "layout_types/container_walkers.hpp"
+#include "union_types/type_string.hpp"
 #include "../log_store/record_reader.hpp"
 
 namespace qel::fx::type_store_manager::testing {
@@ -22,6 +26,23 @@ inline std::string unique_suffix() {
     static std::atomic<int> n{0};
     static const unsigned seed = std::random_device{}();
     return "N" + std::to_string(seed % 100000) + "X" + std::to_string(n.fetch_add(1));
+}
+
+// An error value's parts, read back: its type's token and name, and its field names in order.
+inline EntityTypeToken error_token(const ErrorWithoutUID_& e) {
+    EntityTypeToken t;
+    std::memcpy(t.data(), layout_types::Any0_::from(e).to_bytes().data() + 2, 5);
+    return t;
+}
+inline std::string error_type_name(const ErrorWithoutUID_& e) {
+    return entity_type_name_text(error_token(e)).value_or("<no name>");
+}
+inline std::vector<std::string> error_field_names(const ErrorWithoutUID_& e) {
+    std::vector<std::string> names;
+    layout_types::IteratorItemsDict1 items(
+        layout_types::dict_item_region_at(layout_types::Any0_::from(e).to_bytes().data() + 7));
+    while (auto kv = items.next()) names.emplace_back(kv->first.narrow<layout_types::String_>()->as_str());
+    return names;
 }
 
 inline ParentReply encoding_reply(const EntityTypeToken& response_type, std::vector<std::uint8_t> bytes) {
@@ -51,7 +72,7 @@ protected:
         });
     }
     void count_parent_requests() {
-        play_parent([](const ParentRequest&) -> std::expected<ParentReply, ErrorValue> {
+        play_parent([](const ParentRequest&) -> std::expected<ParentReply, ErrorWithoutUID_> {
             return std::unexpected(make_error_value("NotConnected", "no parent in this test"));
         });
     }

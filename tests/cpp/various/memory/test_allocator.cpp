@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "fx/memory_store/mmap_store.hpp"
+#include "layout_types/any1.hpp"
+#include "layout_types/container_walkers.hpp"
+#include "union_types/type_string.hpp"
 #include "kit/panic.hpp"
 #include "various/memory/allocator.hpp"
 #include "various/memory/backing.hpp"
@@ -71,14 +74,27 @@ TEST(ShelfAllocator, FirstReservationOnAFreshThread) {
 
         // The region is registered, owned by the allocator's entity.
         bool found = false;
-        for (const auto& e : qel::fx::memory_store::mmap_store_entries())
-            if (e.start_address == shelf->start) {
-                found = true;
-                EXPECT_EQ(e.kind, "MmapAnonymous");
-                EXPECT_EQ(e.end_address, shelf->end);
-                ASSERT_TRUE(e.context.has_value());
-                EXPECT_TRUE(std::equal(e.context->begin(), e.context->end(), shelf->entity.begin()));
-            }
+        for (const auto& element : qel::layout_types::to_vec(qel::fx::memory_store::list_mmap_store())) {
+            // An anonymous entry: header 45, the "MmapAnonymous" token, ten bytes, then its fields.
+            auto b = qel::layout_types::to_Any0(element).to_bytes();
+            std::vector<std::pair<std::string, qel::layout_types::Any0_>> fields;
+            qel::layout_types::IteratorItemsDict1 items(qel::layout_types::dict_item_region_at(b.data() + 16));
+            while (auto kv = items.next())
+                fields.emplace_back(std::string(kv->first.narrow<qel::layout_types::String_>()->as_str()), kv->second);
+            std::uint64_t start = 0;
+            std::memcpy(&start, fields.at(0).second.to_bytes().data() + 1, 8);
+            if (start != shelf->start) continue;
+            found = true;
+            const std::uint8_t anonymous[] = {0x47, 0xe9, 0x0e, 0xb3, 0xc3};
+            EXPECT_EQ(0, std::memcmp(b.data() + 1, anonymous, 5));
+            std::uint64_t end = 0;
+            std::memcpy(&end, fields.at(1).second.to_bytes().data() + 1, 8);
+            EXPECT_EQ(end, shelf->end);
+            ASSERT_EQ(fields.size(), 3u);
+            EXPECT_EQ(fields[2].first, "context");
+            auto context = fields[2].second.to_bytes();
+            EXPECT_TRUE(std::equal(context.begin(), context.end(), shelf->entity.begin(), shelf->entity.end()));
+        }
         EXPECT_TRUE(found);
 
         // A reservation of nothing still keeps the 24 bytes in front of it.
