@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "fx/memory_store/mmap_store.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
@@ -431,6 +432,24 @@ TEST_F(MmapStore, AnonymousRegionsAndTheShrinkingRetry) {
     ASSERT_EQ(after.size(), expected.size());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].uid, expected[i]);
     ASSERT_TRUE(delete_mmap(shrunk->uid).has_value());
+}
+
+// Creating a thread's shelf registers its region in the store: a thread that meets the store
+// before it has a shelf must not hold the registry lock while its listing or error is placed.
+TEST_F(MmapStore, ThreadsWithoutAShelfYet) {
+    std::thread lister([] {
+        auto all = listing();
+        EXPECT_FALSE(all.empty());  // at least the region of this thread's new shelf
+    });
+    lister.join();
+    std::thread failer([] {
+        EntityUidBytes nobody{};
+        nobody[0] = kEntityUidHeader;
+        auto r = delete_mmap(nobody);
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(read_error(r.error()).error_type, "MmapNotFound");
+    });
+    failer.join();
 }
 
 TEST_F(MmapStore, ReadOnlyFileMapping) {
