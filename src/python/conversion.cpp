@@ -48,6 +48,18 @@ Any0_ on_shelf(const T& x) {
     return layout_types::qel_value_from_pointer_no_copy(p);
 }
 
+// Each nested level of a Python object counts against the interpreter's recursion limit, so a
+// deeply nested list raises RecursionError instead of exhausting the C stack.
+class RecursionGuard {
+public:
+    explicit RecursionGuard(const char* where) {
+        if (Py_EnterRecursiveCall(where)) throw PythonErrorSet{};
+    }
+    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
+
 // Integers take the narrowest of Int32, Int64 and Int128; none outside 128 bits.
 std::optional<Any0_> convert_int(PyObject* obj) {
     int overflow = 0;
@@ -248,6 +260,7 @@ std::optional<std::string> write_dict(mem::BufferControl& bc, PyObject* dict) {
 }
 
 std::optional<std::string> write_py(mem::BufferControl& bc, PyObject* obj) {
+    RecursionGuard nesting(" while converting a Python object to a value");
     PyTypeObject* type = Py_TYPE(obj);
     if (obj == Py_None) {
         mem::write_into(bc, mem::Nil{});
@@ -337,6 +350,7 @@ std::optional<Any0_> held_value(PyObject* obj) {
 }
 
 Result py_to_qel_enum(PyObject* obj) {
+    RecursionGuard nesting(" while converting a Python object to a value");
     // 1. None, 2. exactly bool
     if (obj == Py_None) return inline_value(Any0Variant::Nil, {7, 0});
     if (Py_IS_TYPE(obj, &PyBool_Type)) {

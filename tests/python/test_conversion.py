@@ -179,3 +179,44 @@ def test_benchmark_array_of_entities(capfd):
     entity_start = three.index(b"\x2c")  # the first entity after 42 and the greeting
     entity = three[entity_start:entity_start + (len(three) - entity_start) // 3]
     assert three[entity_start:] == entity * 3
+
+
+NESTING_SCRIPT = """
+import qel
+
+class L(list):
+    pass
+
+def nest(make, depth=200000):
+    x = None
+    for _ in range(depth):
+        x = make(x)
+    return x
+
+cases = {
+    "list": lambda x: [x],
+    "tuple": lambda x: (x,),
+    "dict": lambda x: {"k": x},
+    "list subclass": lambda x: L([x]),
+    "set of tuples": lambda x: (1, x),
+}
+for name, make in cases.items():
+    try:
+        qel.to_qel_value(nest(make))
+    except (RecursionError, ValueError) as e:
+        assert isinstance(e, RecursionError) or "RecursionError" in str(e), (name, str(e)[-300:])
+        print(name, type(e).__name__)
+    else:
+        raise AssertionError(name + " converted")
+# Nesting within the limit still converts.
+assert qel.as_bytes_for_real_no_shenanigans(nest(lambda x: [x], 100)).startswith(bytes([40]))
+print("alive")
+"""
+
+
+def test_deep_nesting_fails_cleanly_instead_of_exhausting_the_stack():
+    done = subprocess.run([sys.executable, "-c", NESTING_SCRIPT], env=child_env(),
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert done.stdout.splitlines()[-1] == "alive"
+    assert "list RecursionError" in done.stdout
