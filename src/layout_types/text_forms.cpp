@@ -155,7 +155,26 @@ std::string bool_text(const Bool_& b) {
     }
 }
 
+namespace {
+// Values read from outside can nest far deeper than the C stack allows printing them
+// recursively; the printer stops at the depth the interpreter itself allows by default.
+constexpr int kMaxPrintNesting = 1000;
+thread_local int t_print_nesting = 0;
+
+struct PrintNesting {
+    PrintNesting() {
+        if (t_print_nesting >= kMaxPrintNesting)
+            panic(fmt::format("maximum nesting depth of {} exceeded while printing a value", kMaxPrintNesting));
+        ++t_print_nesting;
+    }
+    ~PrintNesting() { --t_print_nesting; }
+    PrintNesting(const PrintNesting&) = delete;
+    PrintNesting& operator=(const PrintNesting&) = delete;
+};
+}  // namespace
+
 std::pair<std::string, bool> Any0_::pretty_print(std::size_t depth, bool multiline) const {
+    PrintNesting nesting;
     if (is_pattern_without_form(variant())) not_yet_implemented();
     if (auto p = own_pretty_form(*this, depth, multiline)) return std::move(*p);
     // The other layouts' forms come with their own subsystems.

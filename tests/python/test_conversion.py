@@ -220,3 +220,31 @@ def test_deep_nesting_fails_cleanly_instead_of_exhausting_the_stack():
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.splitlines()[-1] == "alive"
     assert "list RecursionError" in done.stdout
+
+
+DEEP_PRINT_SCRIPT = """
+import qel
+
+def wrapped_arrays(depth):
+    c = bytes([7, 0])
+    for _ in range(depth):
+        c = bytes([41]) + len(c).to_bytes(8, "little") + c
+    return qel.Value_.from_bytes(bytes([6, 13]) + len(c).to_bytes(6, "little") + c)
+
+assert repr(wrapped_arrays(900)).count("[") == 900
+try:
+    repr(wrapped_arrays(100000))
+except qel.PanicException as e:
+    assert str(e) == "maximum nesting depth of 1000 exceeded while printing a value", str(e)
+else:
+    raise AssertionError("printed")
+assert repr(wrapped_arrays(2)) == "Value([[nil]])"
+print("alive")
+"""
+
+
+def test_printing_a_deeply_nested_value_fails_cleanly():
+    done = subprocess.run([sys.executable, "-c", DEEP_PRINT_SCRIPT], env=child_env(),
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr[-2000:]
+    assert done.stdout.splitlines()[-1] == "alive"
