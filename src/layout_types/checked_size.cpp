@@ -83,3 +83,91 @@ std::expected<std::size_t, std::string> checked_size_of_value(ValueBytes bytes) 
 }
 
 }  // namespace qel::layout_types
+
+namespace qel::layout_types {
+namespace {
+
+struct Region {
+    std::size_t begin;
+    std::size_t end;
+    bool is_sequence;    // a run of values (and, where `fillers`, filler blocks) filling [begin, end)
+    bool fillers;
+};
+
+bool is_contiguous_container(Any0Variant v) {
+    switch (v) {
+    case Any0Variant::Array1: case Any0Variant::Array2: case Any0Variant::Dict1: case Any0Variant::Dict2:
+    case Any0Variant::Set1: case Any0Variant::Set2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint8_t variant_at(const std::uint8_t* p) {
+    std::uint8_t v = kVariantOfHeader1[p[0]];
+    return v != 255 ? v : variant_of_header2(p[0], p[1]);
+}
+
+}  // namespace
+
+std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
+    auto outer = checked_size_of_value(bytes);
+    if (!outer) return outer;
+    const std::uint8_t* b = bytes.data();
+    // Each value is looked at once with its size already known; hostile inputs can only make the
+    // local-name wrappers' first values be measured again, so the work is bounded as well.
+    std::size_t budget = 64 * bytes.size() + 1024;
+    std::vector<Region> work = {{0, *outer, false, false}};
+    while (!work.empty()) {
+        Region r = work.back();
+        work.pop_back();
+        if (budget-- == 0) return std::unexpected(std::string("Qel value is nested too deeply to check"));
+        if (r.is_sequence) {
+            std::size_t pos = r.begin;
+            while (pos < r.end) {
+                const std::uint8_t code = b[pos];
+                if (r.fillers && code >= 1 && code <= 3) {
+                    std::uint64_t len = 1;
+                    if (code == 2) {
+                        if (r.end - pos < 2) return std::unexpected(std::string("space block exceeds array boundary"));
+                        len = b[pos + 1];
+                        if (len < 2) return std::unexpected(fmt::format("invalid SpaceU8 block size: {}", len));
+                    } else if (code == 3) {
+                        if (r.end - pos < 9) return std::unexpected(std::string("space block exceeds array boundary"));
+                        std::memcpy(&len, b + pos + 1, 8);
+                        if (len < 9) return std::unexpected(fmt::format("invalid SpaceU64 block size: {}", len));
+                    }
+                    if (len > r.end - pos) return std::unexpected(std::string("space block exceeds array boundary"));
+                    pos += len;
+                    continue;
+                }
+                auto size = checked_size_of_value({b + pos, r.end - pos});
+                if (!size) return size;
+                work.push_back({pos, pos + *size, false, false});
+                pos += *size;
+            }
+            continue;
+        }
+        // One value of known size at [begin, end): look inside it.
+        const std::uint8_t v = variant_at(b + r.begin);
+        const LayoutInfo& l = kLayouts[v];
+        const SizeRule& rule = l.size;
+        const auto variant = static_cast<Any0Variant>(v);
+        if (is_contiguous_container(variant)) {
+            const std::size_t head = std::size_t(rule.offset) + rule.width;  // code and length field
+            work.push_back({r.begin + head, r.end, true, true});
+        } else if (variant == Any0Variant::Array3) {
+            work.push_back({r.begin + 12, r.end, true, true});
+        } else if (variant == Any0Variant::Value) {
+            work.push_back({r.begin + 8, r.end, true, false});
+        } else if (rule.kind == SizeKind::Nested) {
+            work.push_back({r.begin + rule.base, r.end, false, false});
+        } else if (rule.kind == SizeKind::TwoNested) {
+            work.push_back({r.begin + rule.base, r.end, true, false});
+        }
+    }
+    return outer;
+}
+
+}  // namespace qel::layout_types

@@ -28,12 +28,10 @@ std::optional<std::string> check_array2(ValueBytes b) {
 
 std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Variant v, ValueBytes b) {
     std::optional<std::string> refused;
-    if (v == Any0Variant::Array1) {
-        refused = check_array1(b);
-    } else if (v == Any0Variant::Array2) {
-        refused = check_array2(b);
-    } else if (auto size = checked_size_of_value(b); !size) {
-        refused = std::move(size.error());
+    if (v == Any0Variant::Array1) refused = check_array1(b);
+    else if (v == Any0Variant::Array2) refused = check_array2(b);
+    if (!refused) {
+        if (auto size = checked_nested_sizes(b); !size) refused = std::move(size.error());
     }
     if (refused) return std::unexpected(std::move(*refused));
     return copy_to_shelf(b);

@@ -45,6 +45,9 @@ const std::uint8_t* copy_to_shelf(ValueBytes bytes);
 // The size of the value at the start of `bytes`, with every length field checked against the
 // bytes present; an error text instead of a read past the end.
 std::expected<std::size_t, std::string> checked_size_of_value(ValueBytes bytes);
+// The same, and every value nested in it (container elements, wrapped values, a wrapper's
+// content) checked the same way, so that no later reader runs past the bytes.
+std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes);
 
 // The common family of a layout held inline: its whole encoding lives in the handle.
 template <class Derived, Any0Variant V, std::size_t N>

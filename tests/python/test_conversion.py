@@ -248,3 +248,14 @@ def test_printing_a_deeply_nested_value_fails_cleanly():
                           capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.splitlines()[-1] == "alive"
+
+
+def test_nested_lengths_from_python_bytes_are_checked():
+    lying_element = bytes([40, 9, 22]) + (2**44).to_bytes(8, "little")  # an Array1 around a BytesLong
+    with pytest.raises(ValueError, match="^BytesLong claims 17592186044425 bytes, received 9$"):
+        qel.bytes_to_qel_value_(lying_element)
+    with pytest.raises(ValueError, match="content is not one complete value"):
+        qel.Value_.from_bytes(bytes([6, 13, len(lying_element), 0, 0, 0, 0, 0]) + lying_element)
+    good = ENC([b"x", {"k": [1, 2]}])
+    assert ENC(qel.bytes_to_qel_value_(good)) == good
+    assert qel.Value_.from_bytes(qel.Value_([b"x"]).to_bytes()) == qel.Value_([b"x"])

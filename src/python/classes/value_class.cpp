@@ -56,7 +56,7 @@ PyRef value_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(x.data());
     if (x.size() < 8 || p[0] != 6 || p[1] != 13 || layout_types::read_le_u48(p + 2) != x.size() - 8)
         raise_value_error("Value_.from_bytes expects the bytes of exactly one Value_");
-    if (!layout_types::checked_size_of_value({p + 8, x.size() - 8}))
+    if (layout_types::checked_nested_sizes({p + 8, x.size() - 8}) != x.size() - 8)
         raise_value_error("Value_.from_bytes: the content is not one complete value");
     const std::uint8_t* copy = layout_types::copy_to_shelf({p, x.size()});
     return into_py(layout_types::qel_value_from_pointer_no_copy(copy));

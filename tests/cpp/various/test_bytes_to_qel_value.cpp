@@ -56,3 +56,38 @@ TEST(LayoutDecoder, CopiesPointerLayoutsWithTheTrailingBytes) {
     EXPECT_EQ(r->to_bytes().size(), 4u);
     EXPECT_EQ((*r->ptr_to_data())[4], 0xEE);  // copied along, ignored
 }
+
+TEST(LayoutDecoder, NestedLengthFieldsAreCheckedToo) {
+    auto bytes_long_claiming = [](std::uint64_t claim) {
+        Bytes b = {22};
+        for (int k = 0; k < 8; ++k) b.push_back(static_cast<std::uint8_t>(claim >> (8 * k)));
+        return b;
+    };
+    auto array1_of = [](const Bytes& payload) {
+        Bytes b = {40, static_cast<std::uint8_t>(payload.size())};
+        b.insert(b.end(), payload.begin(), payload.end());
+        return b;
+    };
+    struct Case { const char* what; Bytes bytes; std::string error; };
+    const Case cases[] = {
+        {"an array element that claims more than its array holds", array1_of(bytes_long_claiming(std::uint64_t{1} << 44)),
+         "BytesLong claims 17592186044425 bytes, received 9"},
+        {"a key inside a dict inside an array", array1_of({36, 3, 17, 9, 'a'}), "StringShort claims 11 bytes, received 3"},
+        {"a filler block that runs past its array", array1_of({2, 9, 0}), "space block exceeds array boundary"},
+        {"a union type's member list", {48, 40, 2, 17, 5}, "StringShort claims 7 bytes, received 2"},
+        {"an element of a wrapper's content", {6, 13, 3, 0, 0, 0, 0, 0, 40, 1, 7}, "Nil claims 2 bytes, received 1"},
+    };
+    for (const auto& c : cases) {
+        auto r = decode_qel_value_layout(c.bytes);
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_EQ(r.error(), c.error) << c.what;
+    }
+    // Well-formed nesting of any depth is accepted, and long wrapper chains cost no more than their length.
+    Bytes deep = {40, 0};
+    for (int i = 0; i < 100; ++i) deep = array1_of(deep.size() <= 255 ? deep : Bytes{40, 0});
+    EXPECT_TRUE(decode_qel_value_layout(deep));
+    Bytes chain(200000, 48);  // union types, each wrapping the next
+    chain.push_back(40);
+    chain.push_back(0);
+    EXPECT_TRUE(decode_qel_value_layout(chain));
+}
