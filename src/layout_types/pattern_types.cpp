@@ -6,6 +6,7 @@
 #include "kit/panic.hpp"
 #include "layout_types/any0.hpp"
 #include "various/memory/builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::layout_types {
 namespace {
@@ -39,14 +40,7 @@ const std::uint8_t* header_length_and(Header header, ValueBytes first, ValueByte
 
 // An error value without identity of the named error type, its one field "what" the message.
 Any0_ error_value(std::string_view error_type, std::string_view what) {
-    auto token = fx::type_store_manager::get_or_generate_encoding(error_type);
-    if (!token) qel::panic("ErrorType: Could not get or generate encoding in constructor: " + token.error());
-    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
-    bc = mem::write_raw(bc, HeaderCode2::ErrorWithoutUID);
-    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
-    mem::apply(bc, mem::DictMut(mem::nested(bc)).insert(std::string_view("what"), what).finalize());
-    mem::finalize_allocation(bc);
-    return qel_value_from_pointer_no_copy(reinterpret_cast<const std::uint8_t*>(bc.start));
+    return Any0_::from(mem::build_error_without_uid(error_type, "what", what));
 }
 
 constexpr std::array<std::uint8_t, 2> kNilBytes = {7, 0};

@@ -15,6 +15,7 @@
 #include "qel_functions/times/unix_time_to_time.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::layout_types::time {
 
@@ -106,18 +107,11 @@ std::expected<std::int64_t, TimeParsingError> from_unix_timestamp_string(std::st
 }
 
 ErrorWithoutUID_ time_parsing_error_value(const TimeParsingError& error) {
-    auto token = fx::type_store_manager::get_or_generate_encoding(kTimeParsingErrorType);
-    if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
-    namespace mem = various::memory;
-    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
-    bc = mem::write_raw(bc, HeaderCode2::ErrorWithoutUID);
-    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
-    mem::apply(bc, mem::DictMut(mem::nested(bc))
-                       .insert(std::string_view("description"), std::string_view(error.description))
-                       .insert(std::string_view("input"), std::string_view(error.input))
-                       .finalize());
-    mem::finalize_allocation(bc);
-    return ErrorWithoutUID_::at(reinterpret_cast<const std::uint8_t*>(bc.start));
+    return various::memory::build_error_without_uid(kTimeParsingErrorType, [&](various::memory::DictMut_ d) {
+        return std::move(d)
+            .insert(std::string_view("description"), std::string_view(error.description))
+            .insert(std::string_view("input"), std::string_view(error.input));
+    });
 }
 
 std::expected<Time_, Error_> from_unix_timestamp_string_value(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "python/gil.hpp"
 #include "various/memory/builders.hpp"
 #include "various/memory/entity_builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::python {
 
@@ -145,14 +146,7 @@ PyObject* parse_py_lambda_function() {
 
 // The "ParsingPyLambda" error value with "what" = "failed".
 Any0_ parsing_py_lambda_error() {
-    auto token = qel::fx::type_store_manager::get_or_generate_encoding("ParsingPyLambda");
-    if (!token) qel::panic("ErrorType: Could not get or generate encoding in constructor");
-    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
-    bc = mem::write_raw(bc, layout_types::HeaderCode2::ErrorWithoutUID);
-    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
-    mem::apply(bc, mem::DictMut(mem::nested(bc)).insert(std::string_view("what"), std::string_view("failed")).finalize());
-    mem::finalize_allocation(bc);
-    return layout_types::qel_value_from_pointer_no_copy(reinterpret_cast<const std::uint8_t*>(bc.start));
+    return Any0_::from(mem::build_error_without_uid("ParsingPyLambda", "what", "failed"));
 }
 
 // A callable becomes a Lambda value through the Python side's parser, or the

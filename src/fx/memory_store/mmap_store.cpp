@@ -20,6 +20,7 @@
 #include "various/memory/allocator.hpp"
 #include "various/memory/builders.hpp"
 #include "various/memory/entity_builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::fx::memory_store {
 namespace {
@@ -169,21 +170,15 @@ std::string MmapStoreError::debug_text() const {
 }
 
 ErrorWithoutUID_ MmapStoreError::to_value() const {
-    auto token = type_store_manager::get_or_generate_encoding(error_type);
-    if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
-    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
-    bc = mem::write_raw(bc, layout_types::HeaderCode2::ErrorWithoutUID);
-    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
-    mem::DictMut_ dict = mem::DictMut(mem::nested(bc));
-    for (const auto& f : fields) {
-        const std::string_view key = f.name;
-        if (auto s = std::get_if<std::string>(&f.value)) dict = std::move(dict).insert(key, std::string_view(*s));
-        else if (auto n = std::get_if<std::uint64_t>(&f.value)) dict = std::move(dict).insert(key, *n);
-        else dict = std::move(dict).insert(key, encoded(std::get<EntityUidBytes>(f.value)));
-    }
-    mem::apply(bc, std::move(dict).finalize());
-    mem::finalize_allocation(bc);
-    return ErrorWithoutUID_::at(reinterpret_cast<const std::uint8_t*>(bc.start));
+    return mem::build_error_without_uid(error_type, [&](mem::DictMut_ dict) {
+        for (const auto& f : fields) {
+            const std::string_view key = f.name;
+            if (auto s = std::get_if<std::string>(&f.value)) dict = std::move(dict).insert(key, std::string_view(*s));
+            else if (auto n = std::get_if<std::uint64_t>(&f.value)) dict = std::move(dict).insert(key, *n);
+            else dict = std::move(dict).insert(key, encoded(std::get<EntityUidBytes>(f.value)));
+        }
+        return dict;
+    });
 }
 
 namespace {

@@ -6,20 +6,14 @@
 #include "layout_types/error_text_forms.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::fx::type_store_manager {
 
 namespace mem = various::memory;
 
 ErrorWithoutUID_ make_error_value(std::string_view type_name, std::string_view description) {
-    auto token = get_or_generate_encoding(type_name);
-    if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
-    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
-    bc = mem::write_raw(bc, layout_types::HeaderCode2::ErrorWithoutUID);
-    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
-    mem::apply(bc, mem::DictMut(mem::nested(bc)).insert(std::string_view("description"), description).finalize());
-    mem::finalize_allocation(bc);
-    return ErrorWithoutUID_::at(reinterpret_cast<const std::uint8_t*>(bc.start));
+    return mem::build_error_without_uid(type_name, "description", description);
 }
 
 std::string error_description(const ErrorWithoutUID_& error) {

@@ -16,6 +16,7 @@
 #include "union_types/type_string.hpp"
 #include "various/graphemes.hpp"
 #include "various/memory/builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::qel_functions::evaluation {
 
@@ -120,14 +121,7 @@ std::expected<SliceBounds, std::string> normalise_slice(std::int64_t count, std:
 }
 
 Any0_ evaluation_error(std::string_view what) {
-    auto token = fx::type_store_manager::get_or_generate_encoding("EvaluationError");
-    if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
-    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
-    bc = mem::write_raw(bc, layout_types::HeaderCode2::ErrorWithoutUID);
-    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
-    mem::apply(bc, mem::DictMut(mem::nested(bc)).insert(std::string_view("what"), what).finalize());
-    mem::finalize_allocation(bc);
-    return layout_types::qel_value_from_pointer_no_copy(reinterpret_cast<const std::uint8_t*>(bc.start));
+    return Any0_::from(mem::build_error_without_uid("EvaluationError", "what", what));
 }
 
 std::expected<Any0_, std::string> get_item(const Any0_& collection, const Any0_& key) {
