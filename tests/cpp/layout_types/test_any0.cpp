@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "kit/panic.hpp"
+#include "../test_values.hpp"
 
 using namespace qel::layout_types;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-template <class F>
-std::string panic_text(F&& f) {
-    try {
-        f();
-    } catch (const qel::Panic& p) {
-        return p.what();
-    }
-    return "<no panic>";
-}
+using test_values::panic_text;
 
 const std::uint8_t* stored(const Any0_& a) { return *a.ptr_to_data(); }
 

@@ -9,6 +9,7 @@
 
 #include "kit/panic.hpp"
 #include "various/memory/builders.hpp"
+#include "../test_values.hpp"
 
 using namespace qel::layout_types;
 using namespace qel::various::memory;
@@ -16,15 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-template <class F>
-std::string panic_text(F&& f) {
-    try {
-        f();
-    } catch (const qel::Panic& p) {
-        return p.what();
-    }
-    return "<no panic>";
-}
+using test_values::panic_text;
 
 // A handle of the variant whose 28 bytes are all distinct, so any byte lost or moved shows.
 Any0_ patterned(std::uint8_t variant) {

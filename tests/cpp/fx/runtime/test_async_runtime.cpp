@@ -15,6 +15,7 @@
 #include "fx/runtime/telemetry.hpp"
 #include "kit/async/async.hpp"
 #include "kit/panic.hpp"
+#include "../../test_values.hpp"
 
 using namespace qel::fx::runtime;
 using qel::kit::Task;
@@ -24,14 +25,7 @@ namespace {
 
 constexpr std::string_view kInfra = "QEL_RUNTIME_INFRA_THREADS";
 
-std::string panic_text(auto&& f) {
-    try {
-        f();
-    } catch (const qel::Panic& p) {
-        return p.message();
-    }
-    return "<no panic>";
-}
+using test_values::panic_text;
 
 // Threads of this process whose OS name is `name`.
 int os_threads_named(const std::string& name) {

@@ -15,6 +15,7 @@
 #include "various/memory/allocator.hpp"
 #include "various/memory/backing.hpp"
 #include "various/memory/write.hpp"
+#include "../../test_values.hpp"
 
 using namespace qel::various::memory;
 
@@ -32,14 +33,7 @@ void on_fresh_thread(const std::function<void()>& fn) {
     t.join();
 }
 
-std::string panic_text(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const qel::Panic& p) {
-        return p.message();
-    }
-    return "<no panic>";
-}
+using test_values::panic_text;
 
 std::uint64_t frontier() { return get_shelf_allocator_frontier_this_thread(); }
 

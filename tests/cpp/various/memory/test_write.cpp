@@ -7,6 +7,7 @@
 
 #include "kit/panic.hpp"
 #include "various/memory/write.hpp"
+#include "../../test_values.hpp"
 
 using namespace qel::various::memory;
 using qel::layout_types::HeaderCode;
@@ -14,14 +15,7 @@ using qel::layout_types::HeaderCode2;
 
 namespace {
 
-std::string panic_text(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const qel::Panic& p) {
-        return p.message();
-    }
-    return "<no panic>";
-}
+using test_values::panic_text;
 
 std::vector<std::uint8_t> written(const BufferControl& c) {
     auto* p = reinterpret_cast<const std::uint8_t*>(c.start);
