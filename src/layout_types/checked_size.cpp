@@ -3,9 +3,12 @@
 // values instead of recursion, so hostile nesting cannot exhaust the stack.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "layout_types/header_codes.hpp"
 #include "layout_types/layout_handle.hpp"
+#include "various/utf8.hpp"
 
 namespace qel::layout_types {
 namespace {
@@ -87,11 +90,15 @@ std::expected<std::size_t, std::string> checked_size_of_value(ValueBytes bytes) 
 namespace qel::layout_types {
 namespace {
 
+// What a place in a value may hold: any value, a type, or an array whose elements are types.
+enum class Want : std::uint8_t { Any, Type, ArrayOfTypes };
+
 struct Region {
     std::size_t begin;
     std::size_t end;
     bool is_sequence;    // a run of values (and, where `fillers`, filler blocks) filling [begin, end)
     bool fillers;
+    Want want = Want::Any;  // of the value, or of each value of the run
 };
 
 bool is_contiguous_container(Any0Variant v) {
@@ -107,6 +114,70 @@ bool is_contiguous_container(Any0Variant v) {
 std::uint8_t variant_at(const std::uint8_t* p) {
     std::uint8_t v = kVariantOfHeader1[p[0]];
     return v != 255 ? v : variant_of_header2(p[0], p[1]);
+}
+
+bool is_type_layout(Any0Variant v) {
+    for (const NamedUnion& u : kNamedUnions) {
+        if (u.attribute != "Type") continue;
+        return std::find(u.members, u.members + u.count, v) != u.members + u.count;
+    }
+    return false;
+}
+
+// The readers of each layout trust more than its sizes: a Bool's byte, a text's UTF-8, a
+// decimal's coefficient layout, a layout type object's header code, what a type algebra value
+// combines, a wrapper's content being one value. These are checked here, once, for bytes from
+// outside. The refusal text, or none; `nested` is set to the region still to look into.
+std::optional<std::string> check_content(const std::uint8_t* b, const Region& r, Any0Variant v,
+                                         std::optional<Region>& nested) {
+    const LayoutInfo& l = kLayouts[static_cast<std::size_t>(v)];
+    const std::uint8_t* p = b + r.begin;
+    const std::size_t n = r.end - r.begin;
+    if (r.want == Want::Type && !is_type_layout(v)) return fmt::format("{} is not a type", l.name);
+    if (r.want == Want::ArrayOfTypes && v != Any0Variant::Array1 && v != Any0Variant::Array2 &&
+        v != Any0Variant::Array3)
+        return fmt::format("the members must be an array of types, not {}", l.name);
+    switch (v) {
+    case Any0Variant::Bool:
+        if (p[1] > 1) return fmt::format("Bool payload byte must be 0 or 1, received {}", p[1]);
+        break;
+    case Any0Variant::StringShort: case Any0Variant::StringMedium: case Any0Variant::StringLong: {
+        const std::size_t head = v == Any0Variant::StringShort ? 2 : v == Any0Variant::StringMedium ? 3 : 9;
+        if (!various::is_valid_utf8({reinterpret_cast<const char*>(p) + head, n - head}))
+            return fmt::format("{} text is not valid UTF-8", l.name);
+        break;
+    }
+    case Any0Variant::Decimal: {
+        const std::uint8_t h = p[2];
+        if (h != 9 && h != 79 && h != 10 && h != 13 && h != 11 && h != 14 && h != 12)
+            return std::string("Decimal coefficient must be an integer value");
+        break;
+    }
+    case Any0Variant::LayoutTypeHeader1Byte:
+        if (!header_code_try_from(p[2])) return fmt::format("LayoutTypeHeader1Byte names an unknown header code: {}", p[2]);
+        break;
+    case Any0Variant::LayoutTypeHeader2Byte:
+        if (!header_code2_try_from(p[2], p[3])) return fmt::format("LayoutTypeHeader2Byte names an unknown header code: [{}, {}]", p[2], p[3]);
+        break;
+    case Any0Variant::UnionType: case Any0Variant::IntersectionType:
+        nested = Region{r.begin + 1, r.end, false, false, Want::ArrayOfTypes};
+        break;
+    case Any0Variant::ComplementType:
+        nested = Region{r.begin + 2, r.end, false, false, Want::Type};
+        break;
+    case Any0Variant::Value: {
+        // The content is exactly one value: nothing less (an empty content would be read past)
+        // and nothing after it.
+        auto inner = checked_size_of_value({p + 8, n - 8});
+        if (!inner) return "Value content: " + inner.error();
+        if (*inner != n - 8) return std::string("Value content is not exactly one value");
+        nested = Region{r.begin + 8, r.end, false, false};
+        break;
+    }
+    default:
+        break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -144,7 +215,7 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
                 }
                 auto size = checked_size_of_value({b + pos, r.end - pos});
                 if (!size) return size;
-                work.push_back({pos, pos + *size, false, false});
+                work.push_back({pos, pos + *size, false, false, r.want});
                 pos += *size;
             }
             continue;
@@ -154,13 +225,16 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
         const LayoutInfo& l = kLayouts[v];
         const SizeRule& rule = l.size;
         const auto variant = static_cast<Any0Variant>(v);
-        if (is_contiguous_container(variant)) {
+        std::optional<Region> nested;
+        if (auto refused = check_content(b, r, variant, nested)) return std::unexpected(std::move(*refused));
+        const Want elements = r.want == Want::ArrayOfTypes ? Want::Type : Want::Any;
+        if (nested) {
+            work.push_back(*nested);
+        } else if (is_contiguous_container(variant)) {
             const std::size_t head = std::size_t(rule.offset) + rule.width;  // code and length field
-            work.push_back({r.begin + head, r.end, true, true});
+            work.push_back({r.begin + head, r.end, true, true, elements});
         } else if (variant == Any0Variant::Array3) {
-            work.push_back({r.begin + 12, r.end, true, true});
-        } else if (variant == Any0Variant::Value) {
-            work.push_back({r.begin + 8, r.end, true, false});
+            work.push_back({r.begin + 12, r.end, true, true, elements});
         } else if (rule.kind == SizeKind::Nested) {
             work.push_back({r.begin + rule.base, r.end, false, false});
         } else if (rule.kind == SizeKind::TwoNested) {

@@ -69,7 +69,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::IntersectionType: return v.as<IntersectionType_>()->pretty_print(depth, multiline);
     case V::ComplementType: return v.as<ComplementType_>()->pretty_print(depth, multiline);
     case V::Value: {
-        auto [text, flag] = qel_value_from_pointer(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);
+        // Read in place: a copy would copy every deeper level's rest again.
+        auto [text, flag] = qel_value_from_pointer_no_copy(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);
         return Pretty{"Value(" + text + ")", flag};
     }
     case V::Array1:

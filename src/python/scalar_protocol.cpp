@@ -8,7 +8,6 @@
 #include "kit/panic.hpp"
 #include "layout_types/hashing.hpp"
 #include "various/equality.hpp"
-#include "various/utf8.hpp"
 
 namespace qel::python::scalar_protocol {
 
@@ -38,29 +37,14 @@ std::expected<Any0_, std::string> checked_copy_of(Any0Variant layout, layout_typ
     const bool header_matches = bytes.size() >= (info.two_byte ? 2u : 1u) && bytes[0] == info.header0 &&
                                 (!info.two_byte || bytes[1] == info.header1);
     if (!header_matches) return std::unexpected("the bytes do not begin with the header of " + name);
-    auto size = layout_types::checked_size_of_value(bytes);
+    // Sizes, nested values and what each reader trusts beyond sizes are checked in one walk.
+    auto size = layout_types::checked_nested_sizes(bytes);
     if (!size) return std::unexpected(std::move(size.error()));
     if (info.inline_size) {
-        // Every reader of a Bool trusts its byte to be 0 or 1.
-        if (layout == Any0Variant::Bool && bytes[1] > 1)
-            return std::unexpected(fmt::format("Bool payload byte must be 0 or 1, received {}", bytes[1]));
         Any0_ value{};
         value.variant_number = static_cast<std::uint8_t>(layout);
         std::memcpy(value.handle.data(), bytes.data(), info.inline_size);
         return value;
-    }
-    // Every reader of a decimal trusts its coefficient to be one of the integer layouts.
-    if (layout == Any0Variant::Decimal) {
-        const std::uint8_t h = bytes[2];
-        if (h != 9 && h != 79 && h != 10 && h != 13 && h != 11 && h != 14 && h != 12)
-            return std::unexpected(std::string("Decimal coefficient must be an integer value"));
-    }
-    // Every reader trusts a string's UTF-8, so it is checked once, here.
-    if (layout == Any0Variant::StringShort || layout == Any0Variant::StringMedium ||
-        layout == Any0Variant::StringLong) {
-        const std::size_t head = layout == Any0Variant::StringShort ? 2 : layout == Any0Variant::StringMedium ? 3 : 9;
-        std::string_view text(reinterpret_cast<const char*>(bytes.data()) + head, *size - head);
-        if (!various::is_valid_utf8(text)) return std::unexpected(name + " text is not valid UTF-8");
     }
     return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(bytes));
 }

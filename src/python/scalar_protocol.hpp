@@ -33,11 +33,14 @@ PyRef bytes_object(layout_types::ValueBytes bytes);
 PyRef size(PyObject* self, PyObject*);
 PyRef to_bytes(PyObject* self, PyObject*);
 
-// The value of a layout from bytes that hold one complete value of it, with the layout's own
-// header, every length field within the bytes, valid UTF-8 for the string layouts and a payload
-// byte of 0 or 1 for Bool. An inline layout takes its first N bytes into the handle; a layout
-// held elsewhere is copied whole onto the calling thread's shelf (bytes after the value are
-// copied along and never read). The refusal is the error text.
+// The value of a layout from bytes that hold one complete value of it: the one check that every
+// class's `from_bytes` goes through. The bytes begin with the layout's own header, every
+// declared size fits, every nested value is checked the same way, and what readers trust beyond
+// sizes holds (valid UTF-8 in strings, a Bool byte of 0 or 1, known header codes in layout type
+// objects, types where a type is expected, a wrapper's content being exactly one value). An
+// inline layout takes its first N bytes into the handle; a layout held elsewhere is copied whole
+// onto the calling thread's shelf (bytes after the value are copied along and never read). The
+// refusal is the error text.
 std::expected<layout_types::Any0_, std::string> checked_copy_of(layout_types::Any0Variant layout,
                                                                 layout_types::ValueBytes bytes);
 

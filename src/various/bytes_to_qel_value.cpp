@@ -28,6 +28,9 @@ std::expected<Any0_, std::string> decode_qel_value_layout(ValueBytes input) {
         if (input.size() < l.inline_size)
             return std::unexpected(
                 fmt::format("{} requires at least {} bytes, received {}", l.name, l.inline_size, input.size()));
+        // What readers trust beyond the size (a Bool's byte, a layout type object's code).
+        if (auto checked = checked_nested_sizes(input.first(l.inline_size)); !checked)
+            return std::unexpected(std::move(checked.error()));
         return qel_value_from_pointer_no_copy(input.data());
     }
     auto copy = checked_copy_for_layout(static_cast<Any0Variant>(v), input);

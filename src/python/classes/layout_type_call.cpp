@@ -329,7 +329,8 @@ PyRef header1_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     const Call c{args, kwargs};
     const std::uint8_t code = reinterpret_cast<ValueObject*>(self)->value.handle[2];
     auto header = header_code_try_from(code);
-    if (!header) invalid_header_code();
+    // 255 marks a value stored elsewhere: no layout has it as its own header.
+    if (!header || code == kStoredElsewhere) invalid_header_code();
     const std::string_view name = header_code1_to_type_name(code);
     switch (*header) {
     case HeaderCode::Int8: case HeaderCode::Int32: case HeaderCode::Int64: case HeaderCode::Int128:

@@ -8,6 +8,7 @@
 #include "layout_types/layout_type_header2_byte.hpp"
 #include "python/classes/layout_type_calls.hpp"
 #include "python/classes/type_protocol.hpp"
+#include "python/scalar_protocol.hpp"
 
 namespace qel::python {
 
@@ -63,19 +64,17 @@ PyRef header2_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return tp::new_object(type, Any0_::from(*t));
 }
 
-// from_bytes takes the first three (four) bytes as they are; fewer bytes are refused rather than
-// read beyond the end of `x`.
+// Through the check every class's from_bytes shares: the bytes must begin with the class's own
+// header and name a known header code, or the object would later stand for a layout that does
+// not exist (and, written into a container, for a foreign value claiming any size).
 template <class L>
 PyRef layout_type_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     static constexpr const char* kParams[] = {"x"};
     CallArguments a = bind_arguments("from_bytes", kParams, args, kwargs);
     std::string_view x = a.bytes(0);
-    if (x.size() < L::kHandleSize)
-        raise_value_error(fmt::format("{}.from_bytes needs at least {} bytes, got {}",
-                                      layout_types::kLayouts[static_cast<std::size_t>(L::kVariant)].name,
-                                      L::kHandleSize, x.size()));
-    L handle = L::from_ptr(reinterpret_cast<const std::uint8_t*>(x.data()));
-    return tp::new_object(value_class(L::kVariant), Any0_::from(handle));
+    auto v = scalar_protocol::checked_copy_of(L::kVariant, {reinterpret_cast<const std::uint8_t*>(x.data()), x.size()});
+    if (!v) raise_value_error(v.error());
+    return tp::new_object(value_class(L::kVariant), *v);
 }
 
 PyRef header1_type_header(PyObject* self, PyObject*) {

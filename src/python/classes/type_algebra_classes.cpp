@@ -2,6 +2,7 @@
 // the named types and ~T produce.
 #include "kit/panic.hpp"
 #include "python/classes/type_protocol.hpp"
+#include "python/scalar_protocol.hpp"
 
 namespace qel::python {
 
@@ -21,15 +22,15 @@ PyRef invert(PyObject* self) {
 
 namespace {
 
-// The encoding is copied to the shelf once its declared size is found to fit the bytes.
+// Through the check every class's from_bytes shares: members and inner values must be types.
 template <class L>
 PyRef pointer_type_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     static constexpr const char* kParams[] = {"x"};
     CallArguments a = bind_arguments("from_bytes", kParams, args, kwargs);
     std::string_view x = a.bytes(0);
-    auto h = L::from_bytes({reinterpret_cast<const std::uint8_t*>(x.data()), x.size()});
-    if (!h) raise_value_error(h.error());
-    return tp::new_object(value_class(L::kVariant), Any0_::from(*h));
+    auto v = scalar_protocol::checked_copy_of(L::kVariant, {reinterpret_cast<const std::uint8_t*>(x.data()), x.size()});
+    if (!v) raise_value_error(v.error());
+    return tp::new_object(value_class(L::kVariant), *v);
 }
 
 // The members of `v`, each a type, in iteration order.

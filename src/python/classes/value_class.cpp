@@ -6,6 +6,7 @@
 #include "python/arguments.hpp"
 #include "python/class_kit.hpp"
 #include "python/conversion.hpp"
+#include "python/scalar_protocol.hpp"
 #include "various/memory/write.hpp"
 
 namespace qel::python {
@@ -58,8 +59,9 @@ PyRef value_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
         raise_value_error("Value_.from_bytes expects the bytes of exactly one Value_");
     if (layout_types::checked_nested_sizes({p + 8, x.size() - 8}) != x.size() - 8)
         raise_value_error("Value_.from_bytes: the content is not one complete value");
-    const std::uint8_t* copy = layout_types::copy_to_shelf({p, x.size()});
-    return into_py(layout_types::qel_value_from_pointer_no_copy(copy));
+    auto v = scalar_protocol::checked_copy_of(layout_types::Any0Variant::Value, {p, x.size()});
+    if (!v) raise_value_error(v.error());
+    return into_py(*v);
 }
 
 PyRef value_content(PyObject* self) {
@@ -82,7 +84,8 @@ PyRef value_richcompare(PyObject* self, PyObject* other, int op) {
 
 PyRef value_repr(PyObject* self) {
     const std::uint8_t* p = *self_value(self).ptr_to_data();
-    std::string text = "Value(" + layout_types::pretty_print_form(layout_types::qel_value_from_pointer(p + 8)) + ")";
+    // The content is read in place: copying it would copy every deeper level's rest again.
+    std::string text = "Value(" + layout_types::pretty_print_form(layout_types::qel_value_from_pointer_no_copy(p + 8)) + ")";
     return PyRef::checked(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
 }
 
