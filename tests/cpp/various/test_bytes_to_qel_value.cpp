@@ -86,8 +86,13 @@ TEST(LayoutDecoder, NestedLengthFieldsAreCheckedToo) {
     Bytes deep = {40, 0};
     for (int i = 0; i < 100; ++i) deep = array1_of(deep.size() <= 255 ? deep : Bytes{40, 0});
     EXPECT_TRUE(decode_qel_value_layout(deep));
-    Bytes chain(200000, 48);  // union types, each wrapping the next
-    chain.push_back(40);
-    chain.push_back(0);
+    Bytes chain;  // complement types, each wrapping the next, around a layout type object
+    for (int i = 0; i < 100000; ++i) chain.insert(chain.end(), {70, 4});
+    chain.insert(chain.end(), {47, 0, 11});
     EXPECT_TRUE(decode_qel_value_layout(chain));
+    // A union type holds an array of types, never another union's bare bytes.
+    Bytes unions(200000, 48);
+    unions.push_back(40);
+    unions.push_back(0);
+    EXPECT_EQ(decode_qel_value_layout(unions).error(), "the members must be an array of types, not UnionType");
 }
