@@ -28,6 +28,7 @@ struct DecimalParts;
 struct Array_;
 struct Dict_;
 struct Type_;
+struct Entity_;
 
 // The address held by a stored-elsewhere handle (255 and the address).
 inline const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {

@@ -68,6 +68,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::UnionType: return v.as<UnionType_>()->pretty_print(depth, multiline);
     case V::IntersectionType: return v.as<IntersectionType_>()->pretty_print(depth, multiline);
     case V::ComplementType: return v.as<ComplementType_>()->pretty_print(depth, multiline);
+    case V::SymbolicExpression: return v.as<SymbolicExpression_>()->pretty_print(depth, multiline);
+    case V::ZExpression: return v.as<ZExpression_>()->pretty_print(depth, multiline);
     case V::Value: {
         // Read in place: a copy would copy every deeper level's rest again.
         auto [text, flag] = qel_value_from_pointer_no_copy(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);
@@ -157,22 +159,17 @@ std::string bool_text(const Bool_& b) {
 }
 
 namespace {
-// Values read from outside can nest far deeper than the C stack allows printing them
-// recursively; the printer stops at the depth the interpreter itself allows by default.
 constexpr int kMaxPrintNesting = 1000;
 thread_local int t_print_nesting = 0;
-
-struct PrintNesting {
-    PrintNesting() {
-        if (t_print_nesting >= kMaxPrintNesting)
-            panic(fmt::format("maximum nesting depth of {} exceeded while printing a value", kMaxPrintNesting));
-        ++t_print_nesting;
-    }
-    ~PrintNesting() { --t_print_nesting; }
-    PrintNesting(const PrintNesting&) = delete;
-    PrintNesting& operator=(const PrintNesting&) = delete;
-};
 }  // namespace
+
+PrintNesting::PrintNesting() {
+    if (t_print_nesting >= kMaxPrintNesting)
+        panic(fmt::format("maximum nesting depth of {} exceeded while printing a value", kMaxPrintNesting));
+    ++t_print_nesting;
+}
+
+PrintNesting::~PrintNesting() { --t_print_nesting; }
 
 std::pair<std::string, bool> Any0_::pretty_print(std::size_t depth, bool multiline) const {
     PrintNesting nesting;
@@ -203,7 +200,8 @@ std::string debug_form(const Any0_& v) {
     case V::Float32:
     case V::CivilTime:
     case V::LayoutTypeHeader1Byte:
-    case V::LayoutTypeHeader2Byte: inner = own_pretty_form(v, 0, false)->first; break;
+    case V::LayoutTypeHeader2Byte:
+    case V::SymbolicExpression: inner = own_pretty_form(v, 0, false)->first; break;
     case V::StringShort:
     case V::StringMedium:
     case V::StringLong: inner = kit::debug_str(v.narrow<String_>()->as_str()); break;

@@ -18,4 +18,15 @@ std::string float32_text(float x);
 // "True" / "False"; any other byte panics "Invalid Bool value".
 std::string bool_text(const Bool_& b);
 
+// One level of recursive printing. Values read from outside can nest far deeper than the C stack
+// allows printing them recursively; past the depth the interpreter itself allows by default, the
+// printer panics instead.
+class PrintNesting {
+public:
+    PrintNesting();
+    ~PrintNesting();
+    PrintNesting(const PrintNesting&) = delete;
+    PrintNesting& operator=(const PrintNesting&) = delete;
+};
+
 }  // namespace qel::layout_types
