@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "fx/codebase_manager/function_spec_store.hpp"
+#include "fx/codebase_manager/method_dispatch_store.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
@@ -19,9 +21,21 @@ using layout_types::Any0Variant;
 std::mutex g_stores_mutex;
 UserCodeStores g_stores;
 
+// The codebase manager's own stores: the function specification store and the method dispatch
+// store (its overlay included).
+UserCodeStores codebase_stores() {
+    return UserCodeStores{
+        [](const EntitySnapshotBytes& key) { return codebase_manager::function_spec_bytes(key); },
+        [](const EntitySnapshotBytes& method) {
+            return codebase_manager::get_from_method_dispatch_store(codebase_manager::MethodID::snapshot(method))
+                .has_value();
+        }};
+}
+
 UserCodeStores current_stores() {
     std::lock_guard lock(g_stores_mutex);
-    return g_stores;
+    if (g_stores.function_specification && g_stores.method_registered) return g_stores;
+    return codebase_stores();
 }
 
 bool is_op(Any0Variant v) { return layout_types::QelOp_::member_of(v).has_value(); }

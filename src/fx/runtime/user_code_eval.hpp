@@ -24,8 +24,8 @@ using FunctionDefinitionUid = std::array<std::uint8_t, 22>;
 // An entity snapshot's encoding: header 34, the five-byte type token, the 22-byte UID.
 using EntitySnapshotBytes = std::array<std::uint8_t, 28>;
 
-// The two stores the classifiers read. The defaults answer "not found" until the codebase
-// manager's stores exist (see docs/architecture.md); tests install their own.
+// The two stores the classifiers read. The defaults are the codebase manager's function
+// specification store and method dispatch store; tests install their own.
 struct UserCodeStores {
     // The stored value (its complete encoding) under a function definition's snapshot.
     std::function<std::optional<std::vector<std::uint8_t>>(const EntitySnapshotBytes&)> function_specification;

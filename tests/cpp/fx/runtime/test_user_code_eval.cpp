@@ -93,7 +93,7 @@ TEST_F(UserCodeStoresFixture, ActorDispatchDefinitions) {
     EXPECT_EQ(classify_actor_dispatch_bytes(str_short("x")), EvalRisk::NeedsInterpreter);
 }
 
-TEST(UserCodeEval, WithoutStoresEverythingNeedsTheInterpreter) {
+TEST(UserCodeEval, WithoutInstalledStoresAnUnknownFunctionNeedsTheInterpreter) {
     EXPECT_EQ(classify_function_definition_uid(uid_of(10)), EvalRisk::NeedsInterpreter);
     EXPECT_EQ(classify_bytes(chain({})), EvalRisk::CompiledOnly);  // names no function
 }
@@ -119,4 +119,15 @@ TEST(UserCodeEval, CompiledOnlyRunsOnTheCallerWithoutTheScheduler) {
     EXPECT_EQ(scheduled.value(), 5);
     EXPECT_NE(ran_on, caller);
     EXPECT_EQ(kind_counters("test_eval_scheduled").completed(), 1u);
+}
+
+// Without installed stores the classifiers read the codebase manager's own: a compiled function
+// whose methods are all registered runs on the calling thread.
+TEST(UserCodeStoresDefault, CompiledFunctionsAreCompiledOnly) {
+    install_user_code_stores({});
+    FunctionDefinitionUid cross_product{0x66, 0x2d, 0x3a, 0xe0, 0xbd, 0x14, 0x35, 0xed, 0xd3, 0xbb, 0x54,
+                                        0x76, 0x65, 0x76, 0x57, 0x56, 0x75, 0x43, 0x67, 0x65, 0x76, 0x71};
+    EXPECT_EQ(classify_function_definition_uid(cross_product), EvalRisk::CompiledOnly);
+    cross_product[21] ^= 1;
+    EXPECT_EQ(classify_function_definition_uid(cross_product), EvalRisk::NeedsInterpreter);
 }
