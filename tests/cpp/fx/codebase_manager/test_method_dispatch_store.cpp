@@ -115,6 +115,11 @@ TEST_F(SmallStore, OverlayShadowsInLookupsAndListing) {
     const MethodID added = id_of({0x77, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     auto record = std::make_shared<CountingRecord>();
     store.insert(shadowed, compiled(99, 9));
+    {
+        const auto listed = store.list();  // the shadow takes the row's place: same length
+        ASSERT_EQ(listed.size(), 4u);
+        EXPECT_EQ(code_of(listed[1].second), 99u);
+    }
     store.insert(added, compiled(100, 10));
     store.insert(shadowed, PythonMethod{record});  // replaces the first insertion in place
     EXPECT_EQ(record.use_count(), 2);
