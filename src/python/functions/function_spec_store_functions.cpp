@@ -5,6 +5,8 @@
 #include "python/arguments.hpp"
 #include "python/conversion.hpp"
 #include "python/functions.hpp"
+#include "python/scalar_protocol.hpp"
+#include "python/class_kit.hpp"
 
 namespace qel::python {
 namespace {
@@ -14,7 +16,8 @@ using layout_types::Any0Variant;
 
 // The key argument: an object of a value class holding an entity snapshot.
 layout_types::EntitySnapshot_ snapshot_argument(const CallArguments& args, std::size_t i) {
-    auto v = held_value(args[i]);
+    PyObject* obj = args[i];
+    const Any0_* v = is_value_class(Py_TYPE(obj)) ? &scalar_protocol::value_of(obj) : nullptr;
     if (!v || v->variant() != Any0Variant::EntitySnapshot) {
         PyErr_SetString(PyExc_TypeError,
                         ("'" + type_name(Py_TYPE(args[i])) + "' object cannot be converted to 'EntitySnapshot_'").c_str());
@@ -31,17 +34,19 @@ layout_types::Dict_ contiguous_dict_argument(PyObject* obj) {
     return *v->narrow<layout_types::Dict_>();
 }
 
+PyRef value_object(const Any0_& v) { return scalar_protocol::new_object(value_class(v.variant()), v); }
+
 }  // namespace
 
 QEL_PY_FUNCTION(function_spec_get, "function_specification_store.get", module, args) {
     auto found = fx::codebase_manager::get_from_function_spec_store(snapshot_argument(args, 0));
     if (!found) raise_value_error(found.error());
-    return into_py(layout_types::to_any0(*found));
+    return value_object(layout_types::to_any0(*found));
 }
 
 QEL_PY_FUNCTION(function_spec_snapshot, "function_specification_store.snapshot", module, args) {
     const auto pairs = fx::codebase_manager::function_specification_store().snapshot();
-    return into_py(fx::dbms::dict3_on_shelf(pairs));
+    return value_object(fx::dbms::dict3_on_shelf(pairs));
 }
 
 QEL_PY_FUNCTION(function_spec_merge, "function_specification_store.merge", module, args) {
