@@ -42,6 +42,27 @@ ArrayIterator ArrayIterator::contiguous(const std::uint8_t* begin, const std::ui
     return it;
 }
 
+ArrayIterator ArrayIterator::fixed_stride(const std::uint8_t* begin, const std::uint8_t* end, std::uint64_t stride,
+                                          std::uint8_t header0, std::uint8_t header1) noexcept {
+    ArrayIterator it;
+    it.mode_ = Mode::FixedStride;
+    it.cursor_ = begin;
+    it.end_ = end;
+    it.stride_ = stride;
+    it.header_[0] = header0;
+    it.header_[1] = header1;
+    return it;
+}
+
+ArrayIterator ArrayIterator::indexed(const std::uint8_t* data, std::uint64_t count, const Array4_& offsets) noexcept {
+    ArrayIterator it;
+    it.mode_ = Mode::Indexed;
+    it.cursor_ = data;
+    it.count_ = count;
+    it.offsets_ = offsets.ptr();
+    return it;
+}
+
 std::optional<Any0_> ArrayIterator::next() {
     switch (mode_) {
     case Mode::Contiguous: {
@@ -49,30 +70,34 @@ std::optional<Any0_> ArrayIterator::next() {
         if (!p) return std::nullopt;
         return qel_value_from_pointer_no_copy(*p);
     }
-    case Mode::FixedStride:
-    case Mode::Indexed:
-        break;
+    case Mode::FixedStride: {
+        // A stride of 0 holds no element, however far the end lies.
+        if (stride_ == 0 || cursor_ >= end_) return std::nullopt;
+        Any0_ v = Array4_::reconstruct_value(cursor_, stride_, header_[0], header_[1]);
+        cursor_ += stride_;
+        return v;
     }
-    panic("not yet implemented");
+    case Mode::Indexed: {
+        if (index_ >= count_) return std::nullopt;
+        auto offset = Array4_::at(offsets_).get(index_);
+        if (!offset) return std::nullopt;
+        std::uint64_t at;
+        switch (offset->variant()) {
+        case Any0Variant::UInt8: at = offset->handle[1]; break;
+        case Any0Variant::UInt32: at = read_le_u32(offset->handle.data() + 1); break;
+        case Any0Variant::UInt64: at = read_le_u64(offset->handle.data() + 1); break;
+        default: return std::nullopt;  // an offsets array of another kind ends the walk where it stands
+        }
+        ++index_;
+        return qel_value_from_pointer_no_copy(cursor_ + at);
+    }
+    }
+    panic("internal error: entered unreachable code");
 }
 
 std::size_t ArrayIterator::advance_by(std::size_t n) {
     while (n > 0 && next()) --n;
     return n;
-}
-
-ArrayIterator Array_::into_iter() const {
-    ValueBytes b = to_bytes();
-    const std::uint8_t* p = b.data();
-    switch (which()) {
-    case ArrayMember::Array1: return ArrayIterator::contiguous(p + 2, p + 2 + p[1]);
-    case ArrayMember::Array2: return ArrayIterator::contiguous(p + 9, p + 9 + read_le_u64(p + 1));
-    case ArrayMember::Array3: return ArrayIterator::contiguous(p + 12, p + read_le_u48(p + 2));
-    case ArrayMember::Array4:
-    case ArrayMember::Array5:
-        break;  // the strided and indexed forms arrive with their layouts
-    }
-    panic("not yet implemented");
 }
 
 }  // namespace qel::layout_types

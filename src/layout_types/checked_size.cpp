@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "layout_types/header_codes.hpp"
@@ -99,7 +100,112 @@ struct Region {
     bool is_sequence;    // a run of values (and, where `fillers`, filler blocks) filling [begin, end)
     bool fillers;
     Want want = Want::Any;  // of the value, or of each value of the run
+    const std::uint8_t* base = nullptr;  // what the offsets count from: the input, or an element rebuilt aside
 };
+
+using Work = std::vector<Region>;
+using Fail = std::optional<std::string>;
+
+// Array3: slots of the stride, each one element and the one filler block that pads it.
+Fail check_array3(const std::uint8_t* b, const Region& r, Want elements, Work& work) {
+    const std::size_t total = r.end - r.begin;
+    if (total < 12) return fmt::format("Array3 claims {} bytes, less than its 12-byte header", total);
+    const std::uint64_t stride = read_le_u32(b + r.begin + 8);
+    if (stride == 0) {
+        if (total != 12) return fmt::format("Array3 of stride 0 claims {} bytes instead of 12", total);
+        return std::nullopt;
+    }
+    if ((total - 12) % stride != 0) return fmt::format("Array3 slots of {} bytes do not fill its {} bytes", stride, total - 12);
+    for (std::size_t slot = r.begin + 12; slot < r.end; slot += stride) {
+        auto size = checked_size_of_value({b + slot, static_cast<std::size_t>(stride)});
+        if (!size) return fmt::format("Array3 slot at byte {}: {}", slot - r.begin, size.error());
+        const std::uint64_t d = stride - *size;
+        const std::uint8_t* f = b + slot + *size;
+        const bool filler_ok = d == 0 || (d == 1 && f[0] == 1) || (d >= 2 && d <= 255 && f[0] == 2 && f[1] == d) ||
+                               (d > 255 && f[0] == 3 && read_le_u64(f + 1) == d);
+        if (!filler_ok) return fmt::format("Array3 slot at byte {} is not padded by one filler block", slot - r.begin);
+        work.push_back({slot, slot + *size, false, false, elements, r.base});
+    }
+    return std::nullopt;
+}
+
+// Array4: every slot, with the shared header put back, one value of the declared header that
+// ends inside the slot. Elements are rebuilt aside (`rebuilt`) to check what they hold; the
+// bytes rebuilt are bounded by `rebuild_budget`.
+Fail check_array4(const std::uint8_t* b, const Region& r, Want elements, Work& work, std::deque<std::vector<std::uint8_t>>& rebuilt,
+                  std::size_t& rebuild_budget) {
+    const std::size_t total = r.end - r.begin;
+    if (total < 14) return fmt::format("Array4 claims {} bytes, less than its 14-byte header", total);
+    const std::uint64_t stride = read_le_u32(b + r.begin + 8);
+    if (stride == 0) {
+        if (total != 14) return fmt::format("Array4 of stride 0 claims {} bytes instead of 14", total);
+        return std::nullopt;
+    }
+    if ((total - 14) % stride != 0) return fmt::format("Array4 slots of {} bytes do not fill its {} bytes", stride, total - 14);
+    const std::uint8_t h0 = b[r.begin + 12], h1 = b[r.begin + 13];
+    std::uint8_t v = 255;
+    if (h0 == 0) {
+        if (!is_family_byte(h1)) v = kVariantOfHeader1[h1];
+    } else if (is_family_byte(h0)) {
+        v = variant_of_header2(h0, h1);
+    }
+    if (v == 255) return fmt::format("Array4 shared element header {} {} names no layout", h0, h1);
+    const std::size_t head = h0 == 0 ? 1 : 2;
+    const SizeRule& rule = kLayouts[v].size;
+    for (std::size_t slot = r.begin + 14; slot < r.end; slot += stride) {
+        if (rule.kind == SizeKind::Fixed) {
+            // Nothing nests in a value of fixed size: its size alone must fit the slot.
+            if (rule.base > head + stride) return fmt::format("Array4 element at byte {} runs past its slot", slot - r.begin);
+            continue;
+        }
+        if (rebuild_budget < head + stride) return std::string("Qel value is nested too deeply to check");
+        rebuild_budget -= head + stride;
+        std::vector<std::uint8_t>& e = rebuilt.emplace_back();
+        if (h0 != 0) e.push_back(h0);
+        e.push_back(h1);
+        e.insert(e.end(), b + slot, b + slot + stride);
+        auto size = checked_size_of_value(e);
+        if (!size) return fmt::format("Array4 element at byte {}: {}", slot - r.begin, size.error());
+        work.push_back({0, *size, false, false, elements, e.data()});
+    }
+    return std::nullopt;
+}
+
+// Array5: the embedded offsets array holds unsigned offsets of one width, and every offset
+// starts a value that ends inside the data region. Offsets may come in any order and the data
+// region may have gaps.
+Fail check_array5(const std::uint8_t* b, const Region& r, Want elements, Work& work) {
+    const std::size_t total = r.end - r.begin;
+    if (total < 28) return fmt::format("Array5 claims {} bytes, less than its 28-byte minimum", total);
+    const std::uint8_t* p = b + r.begin;
+    if (p[14] != 42 || p[15] != 32) return std::string("Array5 offsets are not an Array4");
+    const std::uint64_t a = read_le_u48(p + 16);
+    const std::uint64_t data = read_le_u48(p + 8);
+    if (a < 14 || a > total - 14) return fmt::format("Array5 offsets array of {} bytes does not fit the value", a);
+    if (data < 14 + a || data > total) return fmt::format("Array5 data offset {} lies outside the value", data);
+    const std::uint64_t stride = read_le_u32(p + 22);
+    if (stride == 0) {
+        if (a != 14) return fmt::format("Array5 offsets array of stride 0 claims {} bytes instead of 14", a);
+        return std::nullopt;
+    }
+    if ((a - 14) % stride != 0) return std::string("Array5 offsets do not fill the offsets array");
+    std::size_t width = 0;
+    if (p[26] == 0 && p[27] == 79) width = 1;
+    else if (p[26] == 0 && p[27] == 13) width = 4;
+    else if (p[26] == 0 && p[27] == 14) width = 8;
+    if (width == 0 || stride < width) return std::string("Array5 offsets must be UInt8, UInt32 or UInt64 values");
+    const std::size_t data_size = total - data;
+    for (std::uint64_t slot = 28; slot < 14 + a; slot += stride) {
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, p + slot, width);
+        if (offset >= data_size) return fmt::format("Array5 offset {} lies outside its data region", offset);
+        const std::size_t at = r.begin + data + offset;
+        auto size = checked_size_of_value({b + at, data_size - offset});
+        if (!size) return fmt::format("Array5 element at offset {}: {}", offset, size.error());
+        work.push_back({at, at + *size, false, false, elements, r.base});
+    }
+    return std::nullopt;
+}
 
 bool is_contiguous_container(Any0Variant v) {
     switch (v) {
@@ -185,15 +291,18 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
 std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
     auto outer = checked_size_of_value(bytes);
     if (!outer) return outer;
-    const std::uint8_t* b = bytes.data();
+    const std::uint8_t* input = bytes.data();
+    std::deque<std::vector<std::uint8_t>> rebuilt;
+    std::size_t rebuild_budget = 64 * bytes.size() + 1024;
     // Each value is looked at once with its size already known; hostile inputs can only make the
     // local-name wrappers' first values be measured again, so the work is bounded as well.
     std::size_t budget = 64 * bytes.size() + 1024;
-    std::vector<Region> work = {{0, *outer, false, false}};
+    std::vector<Region> work = {{0, *outer, false, false, Want::Any, input}};
     while (!work.empty()) {
         Region r = work.back();
         work.pop_back();
         if (budget-- == 0) return std::unexpected(std::string("Qel value is nested too deeply to check"));
+        const std::uint8_t* b = r.base;
         if (r.is_sequence) {
             std::size_t pos = r.begin;
             while (pos < r.end) {
@@ -215,7 +324,7 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
                 }
                 auto size = checked_size_of_value({b + pos, r.end - pos});
                 if (!size) return size;
-                work.push_back({pos, pos + *size, false, false, r.want});
+                work.push_back({pos, pos + *size, false, false, r.want, b});
                 pos += *size;
             }
             continue;
@@ -228,18 +337,25 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
         std::optional<Region> nested;
         if (auto refused = check_content(b, r, variant, nested)) return std::unexpected(std::move(*refused));
         const Want elements = r.want == Want::ArrayOfTypes ? Want::Type : Want::Any;
+        Fail refused;
         if (nested) {
+            nested->base = b;
             work.push_back(*nested);
         } else if (is_contiguous_container(variant)) {
             const std::size_t head = std::size_t(rule.offset) + rule.width;  // code and length field
-            work.push_back({r.begin + head, r.end, true, true, elements});
+            work.push_back({r.begin + head, r.end, true, true, elements, b});
         } else if (variant == Any0Variant::Array3) {
-            work.push_back({r.begin + 12, r.end, true, true, elements});
+            refused = check_array3(b, r, elements, work);
+        } else if (variant == Any0Variant::Array4) {
+            refused = check_array4(b, r, elements, work, rebuilt, rebuild_budget);
+        } else if (variant == Any0Variant::Array5) {
+            refused = check_array5(b, r, elements, work);
         } else if (rule.kind == SizeKind::Nested) {
-            work.push_back({r.begin + rule.base, r.end, false, false});
+            work.push_back({r.begin + rule.base, r.end, false, false, Want::Any, b});
         } else if (rule.kind == SizeKind::TwoNested) {
-            work.push_back({r.begin + rule.base, r.end, true, false});
+            work.push_back({r.begin + rule.base, r.end, true, false, Want::Any, b});
         }
+        if (refused) return std::unexpected(std::move(*refused));
     }
     return outer;
 }

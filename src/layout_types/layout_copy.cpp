@@ -24,6 +24,15 @@ std::optional<std::string> check_array2(ValueBytes b) {
     return std::nullopt;
 }
 
+// The arrays of the family 42 carry their whole size: it must be the number of bytes given.
+std::optional<std::string> check_sized_array(std::string_view name, std::uint8_t sub, std::size_t least, ValueBytes b) {
+    if (b.size() < least) return fmt::format("{} requires at least {} bytes, received {}", name, least, b.size());
+    if (b[0] != 42 || b[1] != sub) return fmt::format("wrong {} header: {} {}", name, b[0], b[1]);
+    const std::uint64_t claimed = read_le_u48(b.data() + 2);
+    if (claimed != b.size()) return fmt::format("{} claims {} bytes, received {}", name, claimed, b.size());
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Variant v, ValueBytes b) {
@@ -32,6 +41,11 @@ std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Vari
     else if (v == Any0Variant::Array2) refused = check_array2(b);
     if (!refused) {
         if (auto size = checked_nested_sizes(b); !size) refused = std::move(size.error());
+    }
+    if (!refused) {
+        if (v == Any0Variant::Array3) refused = check_sized_array("Array3", 16, 12, b);
+        else if (v == Any0Variant::Array4) refused = check_sized_array("Array4", 32, 14, b);
+        else if (v == Any0Variant::Array5) refused = check_sized_array("Array5", 33, 28, b);
     }
     if (refused) return std::unexpected(std::move(*refused));
     return copy_to_shelf(b);

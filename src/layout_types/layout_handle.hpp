@@ -23,9 +23,11 @@ inline constexpr std::uint8_t kStoredElsewhere = 255;
 
 // Types that the layouts' own operations (members/*.inc) name before they are defined.
 class ArrayIterator;
+class IteratorArrayPtr;
 struct Any0_;
 struct DecimalParts;
 struct Array_;
+struct Array4_;
 struct Dict_;
 struct Type_;
 struct Entity_;

@@ -78,6 +78,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Array1:
     case V::Array2:
     case V::Array3: return array_pretty_print(*v.narrow<Array_>(), depth, multiline);
+    case V::Array4: return v.as<Array4_>()->pretty_print(depth, multiline);
+    case V::Array5: return v.as<Array5_>()->pretty_print(depth, multiline);
     case V::Dict1:
     case V::Dict2: return dict_pretty_print(*v.narrow<Dict_>(), depth, multiline);
     case V::Set1:
@@ -181,6 +183,11 @@ std::pair<std::string, bool> Any0_::pretty_print(std::size_t depth, bool multili
 
 std::string Any0_::repr() const {
     if (variant() == V::ImplicitType) not_yet_implemented();
+    // An indexed array keeps its text on one line, however long.
+    if (variant() == V::Array5) {
+        PrintNesting nesting;
+        return as<Array5_>()->repr();
+    }
     return pretty_print(0, false).first;
 }
 

@@ -177,9 +177,10 @@ PyRef header2_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     case code2(81, 10): return construct_uid_value(args, kwargs, "RODezivDatabase", "", " (db UID)", 81, 10);
     case code2(81, 32): return construct_uid_value(args, kwargs, "ArrayDatabase", "", "", 81, 32);
     case code2(81, 20): return construct_ro_database_state(args, kwargs);
+    case code2(42, 16): case code2(42, 32): case code2(42, 33): return construct_sized_array(args, kwargs, sub);
     default:
-        // Array3 to Array5, Dict3, the tables and Query are built by their own subsystems, which
-        // this build does not have yet.
+        // Dict3, the tables and Query are built by their own subsystems, which this build does
+        // not have yet.
         fail(fmt::format("💥 __call__ not implemented for this type: {}", name));
     }
 }

@@ -3,6 +3,8 @@
 // one (`qel.Sequence['hello, ', 'name': String]`).
 #include <Python.h>
 
+#include <cstdint>
+
 #include "python/binding.hpp"
 
 namespace qel::python::layout_type_calls {
@@ -10,5 +12,13 @@ namespace qel::python::layout_type_calls {
 PyRef header1_call(PyObject* self, PyObject* args, PyObject* kwargs);
 PyRef header2_call(PyObject* self, PyObject* args, PyObject* kwargs);
 PyRef header2_getitem(PyObject* self, PyObject* key);
+
+}  // namespace qel::python::layout_type_calls
+
+namespace qel::python::layout_type_calls {
+
+// Array3, Array4 and Array5 (sub-codes 16, 32, 33 of the family 42): the elements of one
+// argument (an array's own, or what `to_array` makes of another value), or a hash text.
+PyRef construct_sized_array(PyObject* args, PyObject* kwargs, std::uint8_t sub);
 
 }  // namespace qel::python::layout_type_calls
