@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "python/gil.hpp"
+#include "various/memory/allocator.hpp"
 
 namespace qel::python {
 
@@ -91,6 +92,8 @@ struct Entry;
 template <class R, class... A, R (*F)(A...)>
 struct Entry<F> {
     static detail::EntryResult<R> call(A... args) {
+        // Declared first, so the shelf goes back only after every reference is handed over.
+        various::memory::ShelfCallScope scratch;
         gil::Held held;
         try {
             if constexpr (std::is_void_v<R>) {

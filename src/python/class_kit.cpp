@@ -64,8 +64,10 @@ void check_definitions_name_classes() {
     }
 }
 
-// Every value class holds one value handle.
-void prepare_value_class(ClassKit& kit) { kit.basic_size(sizeof(ValueObject)); }
+// Every value class holds one value handle and the block its bytes live in.
+void prepare_value_class(ClassKit& kit) {
+    kit.basic_size(sizeof(ValueObject)).dealloc<&value_object_dealloc>();
+}
 
 }  // namespace
 

@@ -472,10 +472,21 @@ Any0_ extract_value(PyObject* obj) {
 
 PyRef new_value_object(PyTypeObject* type, const Any0_& value) {
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
-    PyObject* obj = alloc(type, 0);
+    // Allocated zeroed: should the copy fail, the object is dropped with no block to give back.
+    PyRef obj = PyRef::steal(alloc(type, 0));
     if (!obj) throw PythonErrorSet{};
-    reinterpret_cast<ValueObject*>(obj)->value = value;
-    return PyRef::steal(obj);
+    mem::OwnedValue owned = mem::own_value(value);
+    auto* v = reinterpret_cast<ValueObject*>(obj.get());
+    v->value = owned.value;
+    v->owner = owned.owner;
+    return obj;
+}
+
+void value_object_dealloc(PyObject* self) {
+    auto* v = reinterpret_cast<ValueObject*>(self);
+    mem::OwnedBytes* owner = std::exchange(v->owner, nullptr);
+    free_instance(self);
+    mem::release(owner);
 }
 
 PyRef into_py(const Any0_& value) { return new_value_object(value_class(value.variant()), value); }

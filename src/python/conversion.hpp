@@ -2,9 +2,10 @@
 // The boundary every user touches: Python objects to values (`py_to_qel_enum`, in its fixed
 // order of tests) and values back to objects of their value classes (`into_py`).
 //
-// Every value class instance is a `ValueObject`: the Python header and the value's handle. An
-// object of a value class converts to the very handle it holds; everything else is built anew
-// on the calling thread's shelf.
+// Every value class instance is a `ValueObject`: the Python header, the value's handle and the
+// block its bytes live in (`own_value`: a copy off the shelf, or a share of the block of the
+// value it was read out of). An object of a value class converts to the very handle it holds;
+// everything else is built anew on the calling thread's shelf, which is scratch for one call.
 #include <Python.h>
 
 #include <expected>
@@ -13,13 +14,18 @@
 
 #include "layout_types/any0.hpp"
 #include "python/binding.hpp"
+#include "various/memory/owned_bytes.hpp"
 
 namespace qel::python {
 
 struct ValueObject {
     PyObject_HEAD
     layout_types::Any0_ value;
+    various::memory::OwnedBytes* owner;  // one reference; null for a value held inline
 };
+
+// The dealloc of every value class: gives the block back. A class's own dealloc must do the same.
+void value_object_dealloc(PyObject* self);
 
 // The handle held by an object of one of the value classes (or of a subclass), else none.
 std::optional<layout_types::Any0_> held_value(PyObject* obj);
@@ -35,7 +41,8 @@ layout_types::Array_ py_iterable_to_array(PyObject* obj);
 // for every parameter declared as a value.
 layout_types::Any0_ extract_value(PyObject* obj);
 
-// A new object of `type` (a value class or a subclass of one) holding the handle.
+// A new object of `type` (a value class or a subclass of one) holding the value; its bytes are
+// copied off the shelf unless they already live in a block that the object can share.
 PyRef new_value_object(PyTypeObject* type, const layout_types::Any0_& value);
 // A new object of the value class of the handle's layout.
 PyRef into_py(const layout_types::Any0_& value);

@@ -3,9 +3,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "fx/log_store/log_store.hpp"
 #include "fx/memory_store/mmap_store.hpp"
@@ -25,8 +28,8 @@ namespace {
 constexpr std::string_view kOutOfSpace = "The ShelfAllocator ran out of space. 💥💥";
 constexpr std::string_view kSizeVariable = "QEL_THREAD_LOCAL_ALLOCATOR_SIZE_MIB";
 
-// The thread-local slots: trivially destructible, so nothing runs when a thread ends and the
-// thread's allocators and regions stay as they are.
+// The thread-local slots: trivially destructible, so they can be read at any time; a thread
+// that made a shelf also holds a `ShelfReturn`, which hands the region to the pool at its end.
 struct ShelfSlot {
     ShelfAllocator* cell;
     std::int64_t borrow;
@@ -78,14 +81,55 @@ Created create_backing(std::string_view type_name, std::string_view failure_pref
     return c;
 }
 
-ShelfAllocator* create_shelf_allocator() {
+// A shelf with what its creation record tells: it is told again to every thread that takes the
+// shelf from the pool, so each thread's shelf is announced once.
+struct KeptShelf {
+    ShelfAllocator* allocator;
+    BackingId backing_id;
+    std::uint64_t configured;
+};
+
+void announce(const KeptShelf& k) {
+    ShelfAllocator* a = k.allocator;
+    on_thread_local_allocator_created(
+        {"shelf", &a->entity, k.backing_id, k.configured, a->end - a->start, a->start});
+}
+
+KeptShelf create_shelf_allocator() {
     Created c = create_backing("ShelfAllocator", "Failed to acquire shelf allocator backing: ");
     // The record lives as long as the region: cursors keep its address.
     auto* a = keep_for_the_process(new ShelfAllocator{c.backing.start, c.backing.start + c.backing.size, c.backing.start, false, c.entity});
-    on_thread_local_allocator_created(
-        {"shelf", &a->entity, c.backing.id, c.configured, c.backing.size, c.backing.start});
-    return a;
+    return {a, std::move(c.backing.id), c.configured};
 }
+
+// Shelves of finished threads, frontier at the start and pages given back. Never destroyed:
+// threads may end during static destruction.
+struct ShelfPool {
+    std::mutex lock;
+    std::vector<KeptShelf> free;
+};
+ShelfPool& shelf_pool() {
+    static ShelfPool* pool = keep_for_the_process(new ShelfPool());
+    return *pool;
+}
+
+std::optional<KeptShelf> take_pooled_shelf() {
+    ShelfPool& pool = shelf_pool();
+    std::lock_guard guard(pool.lock);
+    if (pool.free.empty()) return std::nullopt;
+    KeptShelf k = std::move(pool.free.back());
+    pool.free.pop_back();
+    return k;
+}
+
+// Held by every thread that has a shelf; hands the shelf to the pool when the thread ends. The
+// main thread keeps its shelf: the process ends with it, and static destructors may still read
+// values there.
+struct ShelfReturn {
+    std::optional<KeptShelf> kept;
+    ~ShelfReturn();
+};
+thread_local ShelfReturn SHELF_RETURN;
 
 ScratchAllocator* create_scratch_allocator() {
     Created c = create_backing("ScratchAllocator", "Failed to acquire scratch allocator backing: ");
@@ -183,7 +227,11 @@ extern "C" ShelfAllocatorAccess get_shelf_allocator() {
     slot.borrow = -1;
     if (!slot.cell) {
         BorrowRollback rollback{&slot.borrow};
-        slot.cell = create_shelf_allocator();
+        auto pooled = take_pooled_shelf();
+        KeptShelf k = pooled ? std::move(*pooled) : create_shelf_allocator();
+        slot.cell = k.allocator;
+        SHELF_RETURN.kept = std::move(k);
+        announce(*SHELF_RETURN.kept);
         rollback.done = true;
     }
     return {slot.cell, &slot.borrow};
@@ -272,6 +320,62 @@ void set_shelf_allocator_frontier_and_clear_this_thread(std::uint64_t saved_fron
     shelf->frontier = saved_frontier;
     // After an out-of-space failure the old frontier lies past the region: zero only the region.
     if (saved_frontier < old) zero_range(saved_frontier, std::min(old, shelf->end));
+}
+
+namespace {
+ShelfReturn::~ShelfReturn() {
+    auto& slot = LOCAL_SHELF_ALLOCATOR;
+    ShelfAllocator* a = slot.cell;
+    // A shelf still borrowed at the thread's end is in an unknown state: leave it out of the pool.
+    if (!kept || !a || slot.borrow != 0 || ::getpid() == static_cast<pid_t>(::syscall(SYS_gettid))) return;
+    slot.cell = nullptr;
+    // Every page goes back; the system reads them as zeros afterwards.
+    if (::madvise(reinterpret_cast<void*>(a->start), a->end - a->start, MADV_DONTNEED) != 0)
+        zero_range(a->start, std::min(a->frontier, a->end));
+    a->frontier = a->start;
+    a->open_ended_write_underway = false;
+    ShelfPool& pool = shelf_pool();
+    std::lock_guard guard(pool.lock);
+    try {
+        pool.free.push_back(std::move(*kept));
+    } catch (...) {
+        // No room to list it: the region stays reserved, as every region did before pooling.
+    }
+}
+}  // namespace
+
+std::size_t pooled_shelf_regions() noexcept {
+    ShelfPool& pool = shelf_pool();
+    std::lock_guard guard(pool.lock);
+    return pool.free.size();
+}
+
+bool is_on_this_threads_shelf(const std::uint8_t* p) noexcept {
+    const ShelfAllocator* a = LOCAL_SHELF_ALLOCATOR.cell;
+    const auto at = reinterpret_cast<std::uint64_t>(p);
+    return a && at >= a->start && at < a->end;
+}
+
+namespace {
+constinit thread_local std::uint64_t SHELF_CALL_DEPTH = 0;
+}  // namespace
+
+ShelfCallScope::ShelfCallScope() noexcept : outermost_(SHELF_CALL_DEPTH++ == 0), saved_(0) {
+    if (outermost_ && LOCAL_SHELF_ALLOCATOR.cell) saved_ = LOCAL_SHELF_ALLOCATOR.cell->frontier;
+}
+
+ShelfCallScope::~ShelfCallScope() {
+    --SHELF_CALL_DEPTH;
+    if (!outermost_) return;
+    auto& slot = LOCAL_SHELF_ALLOCATOR;
+    ShelfAllocator* a = slot.cell;
+    if (!a || slot.borrow != 0) return;
+    const std::uint64_t target = saved_ ? saved_ : a->start;
+    const std::uint64_t old = a->frontier;
+    if (old <= target) return;
+    a->frontier = target;
+    // After an out-of-space failure the old frontier lies past the region: zero only the region.
+    zero_range(target, std::min(old, a->end));
 }
 
 std::uint64_t parse_thread_local_allocator_size_mib(std::optional<std::string_view> raw) {

@@ -2,7 +2,10 @@
 // Per-thread allocators. Each thread owns a shelf: a bump region of reserved address space in
 // which values are placed one after another by moving one frontier upwards. Nothing on the shelf
 // is freed one by one; space comes back only when a caller that saved the frontier moves it down
-// again. Regions stay mapped until the process ends, so addresses stay valid on any thread.
+// again (every outermost call from outside does, see `ShelfCallScope`). Regions stay mapped until
+// the process ends; when a thread ends, its region (and record) go to a pool, pages given back,
+// and the next new thread takes it instead of reserving another. Values that outlive a call or
+// cross to another thread therefore never stay on a shelf: they are copied (`own_value`).
 //
 // Nothing here is locked: every allocator is touched only by its own thread.
 #include <array>
@@ -155,6 +158,29 @@ ShelfReservation reserve_on_shelf(std::uint64_t n);
 inline std::uint64_t get_shelf_allocator_frontier_this_thread() { return borrow_shelf_allocator()->frontier; }
 // Sets this thread's frontier to a saved value and zeroes everything it releases.
 void set_shelf_allocator_frontier_and_clear_this_thread(std::uint64_t saved_frontier);
+
+// Whether p lies in this thread's shelf region (false when the thread has none yet).
+bool is_on_this_threads_shelf(const std::uint8_t* p) noexcept;
+
+// One call from outside (Python, say) uses the shelf as scratch: the outermost of nested scopes
+// on a thread notes the frontier on entry and moves it back there on exit, zeroing what it
+// releases, so everything the call left on the shelf is given back. Whatever must outlive the
+// call is copied off the shelf first (`own_value`). Nothing is released while the shelf is
+// borrowed, and a shelf created during the call goes back to its start.
+class ShelfCallScope {
+public:
+    ShelfCallScope() noexcept;
+    ~ShelfCallScope();
+    ShelfCallScope(const ShelfCallScope&) = delete;
+    ShelfCallScope& operator=(const ShelfCallScope&) = delete;
+
+private:
+    bool outermost_;
+    std::uint64_t saved_;  // 0: the thread had no shelf on entry
+};
+
+// Regions of finished threads waiting to be taken by new ones (for tests and reports).
+std::size_t pooled_shelf_regions() noexcept;
 
 // The region size in bytes, from QEL_THREAD_LOCAL_ALLOCATOR_SIZE_MIB, computed once per process.
 // After a refusal every later call fails too.

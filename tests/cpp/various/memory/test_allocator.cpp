@@ -246,16 +246,82 @@ TEST(ShelfAllocator, ResetZeroesWhatItReleases) {
     });
 }
 
-TEST(ShelfAllocator, ValuesOutliveTheirThread) {
-    std::uint64_t addr = 0;
+// A finished thread's region is not kept for ever: the next new thread takes it, with the
+// frontier at the start and every page reading as zeros again (values that must outlive their
+// thread are copied off the shelf first).
+TEST(ShelfAllocator, AFinishedThreadsRegionIsTakenByTheNextThread) {
+    std::uint64_t first_start = 0, written_at = 0;
     std::thread t([&] {
         BufferControl c = get_buffer_control(Shelf::Default);
-        c = write_raw(c, std::string_view("still here"));
+        c = write_raw(c, std::string_view("left behind"));
         finalize_allocation(c);
-        addr = c.start;
+        written_at = c.start;
+        first_start = borrow_shelf_allocator()->start;
     });
     t.join();
-    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(addr), 10), "still here");
+    EXPECT_GE(pooled_shelf_regions(), 1u);
+    std::thread u([&] {
+        auto shelf = borrow_shelf_allocator();
+        EXPECT_EQ(shelf->start, first_start);
+        EXPECT_EQ(shelf->frontier, shelf->start);
+        const std::vector<std::uint8_t> zeros(11, 0);
+        EXPECT_EQ(0, std::memcmp(reinterpret_cast<const void*>(written_at), zeros.data(), zeros.size()));
+    });
+    u.join();
+}
+
+// Every outermost call scope gives back what the call left on the shelf; nested scopes do not,
+// and a scope that finds the shelf borrowed at its end leaves the frontier alone.
+TEST(ShelfCallScope, TheOutermostScopeMovesTheFrontierBack) {
+    on_fresh_thread([] {
+        {
+            ShelfCallScope call;  // the shelf does not exist yet: made inside, back to its start
+            reserve_on_shelf(100);
+        }
+        const std::uint64_t start = borrow_shelf_allocator()->start;
+        EXPECT_EQ(frontier(), start);
+        std::uint64_t inner_data = 0;
+        {
+            ShelfCallScope call;
+            const std::uint64_t entry = frontier();
+            {
+                ShelfCallScope nested;
+                inner_data = reserve_on_shelf(8).data_start;
+                std::memset(reinterpret_cast<void*>(inner_data), 0xAB, 8);
+            }
+            EXPECT_EQ(frontier(), entry + SHELF_ALLOCATOR_CONTROL_BLOCK_SIZE + 8);  // nested: kept
+        }
+        EXPECT_EQ(frontier(), start);
+        EXPECT_EQ(*reinterpret_cast<const std::uint64_t*>(inner_data), 0u);  // zeroed when released
+        {
+            ShelfAllocatorGuard held = borrow_shelf_allocator();
+            const std::uint64_t before = held->frontier;
+            {
+                ShelfCallScope call;
+                held->frontier += 64;
+            }
+            EXPECT_EQ(held->frontier, before + 64);  // borrowed at the end: untouched
+            held->frontier = before;
+        }
+    });
+}
+
+// After the shelf ran out of space inside a call, the next call has its whole shelf again.
+TEST(ShelfCallScope, ACallAfterRunningOutOfSpaceWorksAgain) {
+    on_fresh_thread([] {
+        std::uint64_t size = 0;
+        {
+            ShelfCallScope call;
+            auto shelf = borrow_shelf_allocator();
+            size = shelf->end - shelf->start;
+        }
+        {
+            ShelfCallScope call;
+            EXPECT_EQ(panic_text([&] { reserve_on_shelf(size); }), kOutOfSpace);
+        }
+        ShelfCallScope call;
+        EXPECT_NO_THROW(reserve_on_shelf(1024));
+    });
 }
 
 TEST(ScratchAllocator, CreatedOnRequestAndRefusesGrowthAndFinishing) {
