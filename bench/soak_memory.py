@@ -41,10 +41,11 @@ print("FIFO over 1,000,000 values: VmRSS", memory_kib("VmRSS"), "KiB")
 """
 
 THREADS = STATUS + """
-import threading
+import io, threading
 import qel
+sink = io.StringIO()
 for i in range(20_000):
-    t = threading.Thread(target=lambda i=i: print(qel.to_qel_value(i), end="\\r"))
+    t = threading.Thread(target=lambda i=i: print(qel.to_qel_value(i), file=sink))
     t.start()
     t.join()
 print("20,000 threads: VmSize", memory_kib("VmSize"), "KiB, VmRSS", memory_kib("VmRSS"), "KiB")
@@ -62,7 +63,7 @@ def main():
         took = time.perf_counter() - t0
         if done.returncode != 0:
             sys.exit(done.stderr)
-        print(done.stdout.strip().split("\r")[-1], f"({took:.1f} s)")
+        print(done.stdout.strip(), f"({took:.1f} s)")
 
 
 if __name__ == "__main__":
