@@ -101,6 +101,7 @@ struct Region {
     bool fillers;
     Want want = Want::Any;  // of the value, or of each value of the run
     const std::uint8_t* base = nullptr;  // what the offsets count from: the input, or an element rebuilt aside
+    bool pairs = false;  // a dict's pair region: each key is followed by its value, no filler between
 };
 
 using Work = std::vector<Region>;
@@ -305,9 +306,11 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
         const std::uint8_t* b = r.base;
         if (r.is_sequence) {
             std::size_t pos = r.begin;
+            bool awaiting_value = false;
             while (pos < r.end) {
                 const std::uint8_t code = b[pos];
                 if (r.fillers && code >= 1 && code <= 3) {
+                    if (awaiting_value) return std::unexpected(std::string("a dict key is not followed by its value"));
                     std::uint64_t len = 1;
                     if (code == 2) {
                         if (r.end - pos < 2) return std::unexpected(std::string("space block exceeds array boundary"));
@@ -326,7 +329,9 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
                 if (!size) return size;
                 work.push_back({pos, pos + *size, false, false, r.want, b});
                 pos += *size;
+                if (r.pairs) awaiting_value = !awaiting_value;
             }
+            if (awaiting_value) return std::unexpected(std::string("a dict key is not followed by its value"));
             continue;
         }
         // One value of known size at [begin, end): look inside it.
@@ -343,7 +348,8 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
             work.push_back(*nested);
         } else if (is_contiguous_container(variant)) {
             const std::size_t head = std::size_t(rule.offset) + rule.width;  // code and length field
-            work.push_back({r.begin + head, r.end, true, true, elements, b});
+            const bool is_dict = variant == Any0Variant::Dict1 || variant == Any0Variant::Dict2;
+            work.push_back({r.begin + head, r.end, true, true, elements, b, is_dict});
         } else if (variant == Any0Variant::Array3) {
             refused = check_array3(b, r, elements, work);
         } else if (variant == Any0Variant::Array4) {

@@ -3,12 +3,13 @@
 #include <fmt/format.h>
 
 #include "kit/panic.hpp"
+#include "various/memory/builders.hpp"
 
 namespace qel::layout_types {
 namespace {
 
-[[noreturn]] void out_of_bounds() {
-    panic("💥💥💥 iterator out of bounds for IteratorItemsDict1. We never should land here.💥💥💥");
+[[noreturn]] void out_of_bounds(const char* iterator_name) {
+    panic(fmt::format("💥💥💥 iterator out of bounds for {}. We never should land here.💥💥💥", iterator_name));
 }
 
 // Where the fields dict of an entity form starts, or none for the forms without fields.
@@ -54,27 +55,63 @@ DictItemRegion dict_item_region_at(const std::uint8_t* p) {
 
 DictItemRegion dict_item_region(const Dict_& dict) { return dict_item_region_at(stored_address(dict.payload.data())); }
 
-std::optional<std::pair<Any0_, Any0_>> IteratorItemsDict1::next() {
+std::optional<DictRegionWalk::PairAt> DictRegionWalk::next_pair(const char* iterator_name) {
     for (;;) {
-        if (cursor_ > end_) out_of_bounds();
+        if (cursor_ > end_) out_of_bounds(iterator_name);
         if (cursor_ == end_) return std::nullopt;
         std::uint8_t code = cursor_[0];
         if (code >= 1 && code <= 3) {
             std::size_t len = filler_block_size(cursor_);
-            if (len > static_cast<std::size_t>(end_ - cursor_)) out_of_bounds();
+            if (len > static_cast<std::size_t>(end_ - cursor_)) out_of_bounds(iterator_name);
             cursor_ += len;
             continue;
         }
         const std::uint8_t* key = cursor_;
         std::size_t key_size = size_of_qelvalue_at_ptr(key);
         // A value must follow its key inside the region.
-        if (key_size >= static_cast<std::size_t>(end_ - key)) out_of_bounds();
+        if (key_size >= static_cast<std::size_t>(end_ - key)) out_of_bounds(iterator_name);
         const std::uint8_t* value = key + key_size;
         std::size_t value_size = size_of_qelvalue_at_ptr(value);
-        if (value_size > static_cast<std::size_t>(end_ - value)) out_of_bounds();
+        if (value_size > static_cast<std::size_t>(end_ - value)) out_of_bounds(iterator_name);
         cursor_ = value + value_size;
-        return std::pair{qel_value_from_pointer_no_copy(key), qel_value_from_pointer_no_copy(value)};
+        return PairAt{key, value};
     }
+}
+
+std::optional<std::pair<Any0_, Any0_>> IteratorItemsDict1::next() {
+    auto p = next_pair("IteratorItemsDict1");
+    if (!p) return std::nullopt;
+    return std::pair{qel_value_from_pointer_no_copy(p->key), qel_value_from_pointer_no_copy(p->value)};
+}
+
+std::optional<Any0_> IteratorKeysDict1::next() {
+    auto p = next_pair("IteratorKeysDict1");
+    if (!p) return std::nullopt;
+    return qel_value_from_pointer_no_copy(p->key);
+}
+
+Set_ IteratorKeysDict1::to_set() {
+    various::memory::SetMut_ b = various::memory::SetMut(various::memory::Shelf::Default);
+    while (auto key = next()) b = std::move(b).insert(*key);
+    return std::move(b).freeze();
+}
+
+std::string IteratorKeysDict1::info() const {
+    return fmt::format("👉 IteratorKeysDict1: dict_start_ptr: {}  current_data_ptr: {}  max_ptr: {}",
+                       reinterpret_cast<std::uintptr_t>(start_), reinterpret_cast<std::uintptr_t>(cursor_),
+                       reinterpret_cast<std::uintptr_t>(end_));
+}
+
+std::optional<Any0_> IteratorValuesDict1::next() {
+    auto p = next_pair("IteratorValuesDict1");
+    if (!p) return std::nullopt;
+    return qel_value_from_pointer_no_copy(p->value);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> IteratorItemsDictOffsets::next() {
+    auto p = next_pair("IteratorItemsDictOffsets");
+    if (!p) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>(p->key - start_, p->value - start_);
 }
 
 IteratorItemsDict1 dict_items(const Dict_& dict) { return IteratorItemsDict1(dict_item_region(dict)); }

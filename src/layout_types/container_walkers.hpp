@@ -3,6 +3,7 @@
 // container's bytes and own nothing: the container must stay where it is while one is in use.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "layout_types/any0.hpp"
@@ -22,19 +23,68 @@ struct DictItemRegion {
 DictItemRegion dict_item_region_at(const std::uint8_t* p);
 DictItemRegion dict_item_region(const Dict_& dict);
 
-// Walks a pair region and yields each pair as (key, value), both read in place. Filler blocks
-// are skipped where an entry begins; the value is the encoding right after its key. A region
-// over nothing (all addresses zero) yields nothing.
-class IteratorItemsDict1 {
+// The dict iterators: each walks a pair region forward from its first byte. Filler blocks are
+// skipped where an entry begins; a value is the encoding right after its key; keys and values are
+// read in place. A region over nothing (all addresses zero) yields nothing, and the end, once
+// reached, yields nothing again on every later step. A region that breaks the layout (an entry
+// running past the end, a bad filler size) is a broken invariant: the step panics, naming the
+// iterator.
+class DictRegionWalk {
 public:
-    IteratorItemsDict1() = default;
-    explicit IteratorItemsDict1(DictItemRegion r) noexcept : start_(r.dict_start), cursor_(r.begin), end_(r.end) {}
-    std::optional<std::pair<Any0_, Any0_>> next();
+    DictRegionWalk() = default;
+    explicit DictRegionWalk(DictItemRegion r) noexcept : start_(r.dict_start), cursor_(r.begin), end_(r.end) {}
 
-private:
+    // The dict's first byte, the next entry and the end of the region, as they stand.
+    DictItemRegion remaining() const noexcept { return {start_, cursor_, end_}; }
+    const std::uint8_t* dict_start() const noexcept { return start_; }
+    const std::uint8_t* cursor() const noexcept { return cursor_; }
+    const std::uint8_t* end() const noexcept { return end_; }
+
+protected:
+    struct PairAt {
+        const std::uint8_t* key;
+        const std::uint8_t* value;
+    };
+    // One step: the addresses of the next key and value, or none at the end.
+    std::optional<PairAt> next_pair(const char* iterator_name);
+
     const std::uint8_t* start_ = nullptr;
     const std::uint8_t* cursor_ = nullptr;
     const std::uint8_t* end_ = nullptr;
+};
+
+// Yields each pair as (key, value).
+class IteratorItemsDict1 : public DictRegionWalk {
+public:
+    using DictRegionWalk::DictRegionWalk;
+    std::optional<std::pair<Any0_, Any0_>> next();
+};
+
+// Yields the keys; each value is skipped by its size.
+class IteratorKeysDict1 : public DictRegionWalk {
+public:
+    using DictRegionWalk::DictRegionWalk;
+    std::optional<Any0_> next();
+    // The remaining keys, in order and duplicates kept, as a new set on the calling thread's shelf
+    // (the short form under 256 payload bytes); the iterator is at its end afterwards.
+    Set_ to_set();
+    // "👉 IteratorKeysDict1: dict_start_ptr: <a>  current_data_ptr: <b>  max_ptr: <c>", decimal.
+    std::string info() const;
+};
+
+// Yields the values; each key is skipped by its size.
+class IteratorValuesDict1 : public DictRegionWalk {
+public:
+    using DictRegionWalk::DictRegionWalk;
+    std::optional<Any0_> next();
+};
+
+// Yields where each key and its value start, as byte offsets from the dict's first byte, without
+// reading either: one field of a stored entity can be found without building the others.
+class IteratorItemsDictOffsets : public DictRegionWalk {
+public:
+    using DictRegionWalk::DictRegionWalk;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> next();
 };
 
 // The (key, value) pairs of a dict in stored order, every pair once.

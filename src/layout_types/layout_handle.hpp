@@ -31,6 +31,12 @@ struct Array4_;
 struct Dict_;
 struct Type_;
 struct Entity_;
+struct Set_;
+struct String_;
+struct SymbolicExpression_;
+class IteratorKeysDict1;
+class IteratorValuesDict1;
+class IteratorItemsDict1;
 
 // The address held by a stored-elsewhere handle (255 and the address).
 inline const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {

@@ -43,6 +43,12 @@ PyRef construction_not_yet_implemented(PyTypeObject*, PyObject*, PyObject*) {
     not_yet_implemented();
 }
 
+PyRef no_constructor_defined(PyTypeObject* type, PyObject*, PyObject*) {
+    PyRef name = PyRef::checked(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__name__"));
+    PyErr_Format(PyExc_TypeError, "No constructor defined for %U", name.get());
+    throw PythonErrorSet{};
+}
+
 std::array<PyTypeObject*, kClassCount> g_types{};  // created once, never released
 std::unordered_map<PyTypeObject*, std::size_t> g_value_class_index;  // value classes only
 
@@ -80,6 +86,8 @@ ClassRegistrar::ClassRegistrar(const char* name, ClassDefinition definition) noe
 ClassKit::ClassKit(std::string qualified_name) : qualified_name_(std::move(qualified_name)) {
     new_<&construction_not_yet_implemented>();
 }
+
+ClassKit& ClassKit::no_constructor() { return new_<&no_constructor_defined>(); }
 
 ClassKit& ClassKit::basic_size(std::size_t bytes) {
     basic_size_ = bytes;

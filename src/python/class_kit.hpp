@@ -38,6 +38,9 @@ public:
     // The slots later classes fill, each through its panic-catching trampoline.
     // new_: PyRef(PyTypeObject*, PyObject* args, PyObject* kwargs)
     template <auto F> ClassKit& new_() { return slot(Py_tp_new, entry_pointer<F>()); }
+    // A class that Python code cannot construct: calling it raises TypeError "No constructor
+    // defined for " and the class name.
+    ClassKit& no_constructor();
     // repr, str: PyRef(PyObject*)
     template <auto F> ClassKit& repr() { return slot(Py_tp_repr, entry_pointer<F>()); }
     template <auto F> ClassKit& str() { return slot(Py_tp_str, entry_pointer<F>()); }

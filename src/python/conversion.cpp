@@ -10,6 +10,7 @@
 #include "layout_types/hashing.hpp"
 #include "python/class_kit.hpp"
 #include "python/gil.hpp"
+#include "python/py_value_to_dict.hpp"
 #include "various/memory/builders.hpp"
 #include "various/memory/entity_builders.hpp"
 #include "various/memory/error_builder.hpp"
@@ -171,21 +172,6 @@ Any0_ convert_py_lambda_to_qel(PyObject* callable) {
     return layout_types::qel_value_from_pointer_no_copy(p);
 }
 
-Result convert_dict(PyObject* obj) {
-    mem::DictMut_ b = mem::DictMut(mem::Shelf::Default);
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(obj, &pos, &key, &value)) {
-        PyRef k = PyRef::borrow(key), v = PyRef::borrow(value);
-        auto kv = py_to_qel_enum(k.get());
-        if (!kv) return std::unexpected("ValueError: " + kv.error());
-        auto vv = py_to_qel_enum(v.get());
-        if (!vv) return std::unexpected("ValueError: " + vv.error());
-        b = std::move(b).insert(*kv, *vv);
-    }
-    return layout_types::to_any0(std::move(b).freeze());
-}
-
 Result convert_set(PyObject* obj) {
     auto items = py_iterable_to_vec_of_enum(obj);
     if (!items) return std::unexpected(items.error());
@@ -237,22 +223,6 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
     return std::nullopt;
 }
 
-std::optional<std::string> write_dict(mem::BufferControl& bc, PyObject* dict) {
-    mem::BufferControl n = mem::nested(bc);
-    n = mem::write_raw(n, layout_types::HeaderCode::Dict2);
-    n = mem::write_raw(n, std::uint64_t{0});
-    PyObject *key, *value;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(dict, &pos, &key, &value)) {
-        PyRef k = PyRef::borrow(key), v = PyRef::borrow(value);
-        if (auto failure = write_py(n, key)) return "ValueError: " + *failure;
-        if (auto failure = write_py(n, value)) return "ValueError: " + *failure;
-    }
-    const std::uint64_t size = mem::finish_short_form(n.start, n.current, 37, 36);
-    mem::apply(bc, mem::WriteResult{size, n.total_data_shift, n.end});
-    return std::nullopt;
-}
-
 std::optional<std::string> write_py(mem::BufferControl& bc, PyObject* obj) {
     RecursionGuard nesting(" while converting a Python object to a value");
     PyTypeObject* type = Py_TYPE(obj);
@@ -294,13 +264,20 @@ std::optional<std::string> write_py(mem::BufferControl& bc, PyObject* obj) {
     } else if (type == &PyList_Type || type == &PyTuple_Type) {
         return write_sequence(bc, obj, type == &PyList_Type);
     } else if (type == &PyDict_Type) {
-        return write_dict(bc, obj);
+        if (auto failure = write_py_value_to_dict(bc, obj)) return "ValueError: " + *failure;
+        return std::nullopt;
     }
     auto v = py_to_qel_enum(obj);
     if (!v) return std::move(v.error());
     mem::write_into(bc, *v);
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> write_py_value(mem::BufferControl& bc, PyObject* obj) { return write_py(bc, obj); }
+
+namespace {
 
 // A value written by `write` on a fresh shelf reservation.
 template <class Write>
@@ -399,10 +376,13 @@ Result py_to_qel_enum(PyObject* obj) {
         });
     }
     if (PyList_Check(obj) || PyTuple_Check(obj)) return convert_list_or_tuple(obj);
-    // 12. dict
-    if (Py_IS_TYPE(obj, &PyDict_Type))
-        return fresh_value([&](mem::BufferControl& bc) { return write_dict(bc, obj); });
-    if (PyDict_Check(obj)) return convert_dict(obj);
+    // 12. dict (or a subclass), pair by pair
+    if (PyDict_Check(obj)) {
+        return fresh_value([&](mem::BufferControl& bc) -> std::optional<std::string> {
+            if (auto failure = write_py_value_to_dict(bc, obj)) return "ValueError: " + *failure;
+            return std::nullopt;
+        });
+    }
     // 13. set (not frozenset)
     if (PySet_Check(obj)) return convert_set(obj);
     // 14. float

@@ -61,6 +61,10 @@ std::expected<Any0_, std::string> checked_copy_of(Any0Variant layout, layout_typ
         std::memcpy(value.handle.data(), bytes.data(), info.inline_size);
         return value;
     }
+    // The dict and set readers walk their whole payload: the bytes must be exactly one value.
+    if ((layout == Any0Variant::Dict1 || layout == Any0Variant::Dict2 || layout == Any0Variant::Set1 ||
+         layout == Any0Variant::Set2) && *size != bytes.size())
+        return std::unexpected(fmt::format("{} claims {} bytes, received {}", name, *size, bytes.size()));
     return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(bytes));
 }
 

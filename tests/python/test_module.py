@@ -70,7 +70,7 @@ def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible()
         assert isinstance(cls, type) and cls.__name__ == name and cls.__module__ == "qel"
     subclass = type("MyGraph1", (qel.Graph1_,), {})
     assert issubclass(subclass, qel.Graph1_)
-    for cls in (qel.Graph1_, qel.IteratorKeysDict1, subclass):
+    for cls in (qel.Graph1_, subclass):
         with pytest.raises(qel.PanicException, match="^not yet implemented$"):
             cls()
 

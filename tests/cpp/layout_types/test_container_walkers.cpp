@@ -69,6 +69,66 @@ TEST(DictItems, MalformedRegionsStopInsteadOfReadingPast) {
     }
 }
 
+TEST(DictIterators, KeysValuesAndOffsetsWalkTheSamePairs) {
+    const Bytes a = str_short("a"), e = str_long("e");
+    struct Case {
+        const char* what;
+        Bytes dict;
+        std::size_t region_start;  // where the first entry starts
+    };
+    const Case cases[] = {
+        {"Dict1", dict1({a, u8(5), e, i32(6)}), 2},
+        {"Dict2", dict2({a, u8(5), e, i32(6)}), 9},
+        {"fillers first", dict1({{1, 1, 1}, a, u8(5), e, i32(6)}), 5},
+    };
+    for (const Case& c : cases) {
+        Pool pool;
+        const auto region = dict_item_region(*pool(c.dict).narrow<Dict_>());
+        IteratorKeysDict1 keys(region);
+        IteratorValuesDict1 values(region);
+        IteratorItemsDictOffsets offsets(region);
+        std::vector<Bytes> got_keys, got_values;
+        while (auto k = keys.next()) got_keys.emplace_back(k->to_bytes().begin(), k->to_bytes().end());
+        while (auto v = values.next()) got_values.emplace_back(v->to_bytes().begin(), v->to_bytes().end());
+        EXPECT_EQ(got_keys, (std::vector<Bytes>{a, e})) << c.what;
+        EXPECT_EQ(got_values, (std::vector<Bytes>{u8(5), i32(6)})) << c.what;
+        using Offsets = std::pair<std::uint64_t, std::uint64_t>;
+        const std::uint64_t k0 = c.region_start, v0 = k0 + a.size(), k1 = v0 + 2, v1 = k1 + e.size();
+        EXPECT_EQ(offsets.next(), (Offsets{k0, v0})) << c.what;
+        EXPECT_EQ(offsets.next(), (Offsets{k1, v1})) << c.what;
+        // The end is final for every iterator.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(offsets.next()) << c.what;
+            EXPECT_FALSE(keys.next()) << c.what;
+            EXPECT_FALSE(values.next()) << c.what;
+        }
+    }
+    EXPECT_FALSE(IteratorKeysDict1().next());  // over no dict
+}
+
+TEST(DictIterators, OutOfBoundsNamesTheIterator) {
+    Pool pool;
+    const auto region = dict_item_region(*pool(dict1({str_short("a")})).narrow<Dict_>());  // a key without value
+    auto text = [](const char* name) {
+        return std::string("💥💥💥 iterator out of bounds for ") + name + ". We never should land here.💥💥💥";
+    };
+    EXPECT_EQ(panic_text([&] { IteratorKeysDict1(region).next(); }), text("IteratorKeysDict1"));
+    EXPECT_EQ(panic_text([&] { IteratorValuesDict1(region).next(); }), text("IteratorValuesDict1"));
+    EXPECT_EQ(panic_text([&] { IteratorItemsDictOffsets(region).next(); }), text("IteratorItemsDictOffsets"));
+}
+
+TEST(DictIterators, KeysToSetTakesTheRemainingKeys) {
+    Pool pool;
+    const auto region = dict_item_region(*pool(dict1({str_short("a"), i32(1), str_short("b"), i32(2), str_short("b"), i32(3)})).narrow<Dict_>());
+    IteratorKeysDict1 it(region);
+    it.next();
+    const Set_ rest = it.to_set();
+    const ValueBytes got = to_any0(rest).to_bytes();
+    EXPECT_EQ(Bytes(got.begin(), got.end()), set1({str_short("b"), str_short("b")}));  // duplicates kept
+    EXPECT_FALSE(it.next());
+    EXPECT_EQ(it.cursor(), it.end());
+}
+
 TEST(EntityItems, FieldsOfEachForm) {
     const Bytes x1 = cat({str_short("x"), i32(1)});
     struct Case {

@@ -1,0 +1,27 @@
+#pragma once
+// Python objects to dicts: a Python dict pair by pair in its iteration order, or any other
+// iterable of (key, value) tuples or lists. Pairs are written in the order met; equal keys are
+// all kept, and lookups find the first. The result is Dict1 under 256 payload bytes, else Dict2.
+#include <Python.h>
+
+#include <optional>
+#include <string>
+
+#include "layout_types/any0.hpp"
+#include "various/memory/write.hpp"
+
+namespace qel::python {
+
+// Writes the dict made from `obj` at the cursor, each key and value written by
+// `write_py_value`; the ValueError message when the object is no dict and no iterable of pairs,
+// when an item is no pair or when a key or value cannot be converted.
+std::optional<std::string> write_py_value_to_dict(various::memory::BufferControl& bc, PyObject* obj);
+
+// The same as a new dict on the calling thread's shelf; its failures are raised as ValueError.
+layout_types::Dict_ py_value_to_dict(PyObject* obj);
+
+// Writes the value of a Python object at the cursor (the common kinds in place, anything else
+// through `py_to_qel_enum`), or gives the conversion's failure text.
+std::optional<std::string> write_py_value(various::memory::BufferControl& bc, PyObject* obj);
+
+}  // namespace qel::python
