@@ -10,6 +10,7 @@
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/contiguous_array.hpp"
 #include "layout_types/hashing.hpp"
+#include "python/classes/array_iterator_objects.hpp"
 #include "python/scalar_protocol.hpp"
 #include "qel_functions/collections/canonical_compact.hpp"
 #include "various/memory/builders.hpp"
@@ -22,6 +23,28 @@ using layout_types::Array_;
 using layout_types::ArrayIterator;
 namespace sp = scalar_protocol;
 namespace lt = layout_types;
+
+namespace {
+
+struct ArrayIteratorObject {
+    PyObject_HEAD
+    PyObject* array;  // the container whose bytes the iterator reads
+    ArrayIterator it;
+};
+
+}  // namespace
+
+PyRef new_array_iterator_object(const char* class_name, PyObject* owner, ArrayIterator it) {
+    PyTypeObject* type = class_type(class_name);
+    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+    PyObject* obj = alloc(type, 0);
+    if (!obj) throw PythonErrorSet{};
+    auto* o = reinterpret_cast<ArrayIteratorObject*>(obj);
+    Py_INCREF(owner);
+    o->array = owner;
+    o->it = it;
+    return PyRef::steal(obj);
+}
 
 namespace {
 
@@ -270,30 +293,13 @@ Py_hash_t compacted_hash(PyObject* self) {
 
 // ---- iterators -----------------------------------------------------------------------------
 
-struct ArrayIteratorObject {
-    PyObject_HEAD
-    PyObject* array;  // the array whose bytes the iterator reads
-    ArrayIterator it;
-};
-
-PyRef new_iterator(const char* class_name, PyObject* array, ArrayIterator it) {
-    PyTypeObject* type = class_type(class_name);
-    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
-    PyObject* obj = alloc(type, 0);
-    if (!obj) throw PythonErrorSet{};
-    auto* o = reinterpret_cast<ArrayIteratorObject*>(obj);
-    Py_INCREF(array);
-    o->array = array;
-    o->it = it;
-    return PyRef::steal(obj);
-}
 
 template <Any0Variant V>
 PyRef array_iter_for_patching(PyObject* self, PyObject*) {
     const Array_ a = array_of(self);
-    if constexpr (V == Any0Variant::Array4) return new_iterator("IteratorArray4", self, a.into_iter());
-    else if constexpr (V == Any0Variant::Array5) return new_iterator("IteratorArray5", self, a.into_iter());
-    else return new_iterator("IteratorArray1", self, a.into_iter());
+    if constexpr (V == Any0Variant::Array4) return new_array_iterator_object("IteratorArray4", self, a.into_iter());
+    else if constexpr (V == Any0Variant::Array5) return new_array_iterator_object("IteratorArray5", self, a.into_iter());
+    else return new_array_iterator_object("IteratorArray1", self, a.into_iter());
 }
 
 PyRef iterator_next(PyObject* self, PyObject*) {
