@@ -220,3 +220,19 @@ TEST(CheckedSizes, ArraysFromOutsideMustKeepEveryElementInside) {
     // An Array3 of stride 0 with slots after it.
     EXPECT_FALSE(checked_nested_sizes(Bytes{42, 16, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}).has_value());
 }
+
+TEST(Arrays, TotalsBeyond48BitsPanicInsteadOfBeingCut) {
+    // Headers that only claim their size: nothing past them is read before the refusal.
+    Pool pool;
+    Bytes huge = {19};
+    put(huge, std::uint64_t{1} << 40);
+    Bytes large = {19};
+    put(large, std::uint64_t{1} << 31);  // its stride fits 32 bits; 2^17 of them do not fit 48
+    const std::vector<Any0_> one_huge = {pool(huge)};
+    const std::vector<Any0_> many_large(std::size_t{1} << 17, pool(large));
+    for (const auto* values : {&one_huge, &many_large}) {
+        EXPECT_TRUE(panic_text([&] { Array3_::from_iterator(*values); }).starts_with("Array3 total size does not fit in 48 bits"));
+        EXPECT_TRUE(panic_text([&] { (void)Array4_::from_iterator(*values); }).starts_with("Array4 total size does not fit in 48 bits"));
+    }
+    EXPECT_TRUE(panic_text([&] { Array5_::from_iterator(many_large); }).starts_with("Array5 total size does not fit in 48 bits"));
+}
