@@ -233,6 +233,15 @@ def test_equality_is_by_meaning_and_the_hash_by_encoding():
     assert small != {1, 3} and len(small) == 2 and len(large) == 2
 
 
+def test_sets_iterate_their_elements_in_stored_order():
+    for value in [qel.Set1_.from_bytes(set1(s("b"), bytes([1]), i32(1), s("b"))),
+                  qel.Set2_.from_bytes(set2(s("b"), i32(1), bytes([2, 3, 0]), s("b")))]:
+        it = value._iter_for_patching_()
+        assert type(it).__name__ == "IteratorArray1"
+        assert drain(it) == ["b", 1, "b"]  # duplicates as stored
+    assert drain(qel.to_qel_value(set())._iter_for_patching_()) == []
+
+
 @pytest.mark.parametrize("value", [qel.Dict1_({}), qel.Dict2_({}), qel.to_qel_value(set()),
                                    qel.Set2_.from_bytes(set2())])
 def test_comparisons_that_have_no_answer(value):
