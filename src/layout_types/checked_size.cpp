@@ -281,6 +281,21 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
         nested = Region{r.begin + 8, r.end, false, false};
         break;
     }
+    case Any0Variant::Query: {
+        // Readers take the type information (nil or an array) and then the query value: exactly
+        // these two values fill the query.
+        auto info = checked_size_of_value({p + 6, n - 6});
+        if (!info) return "Query type_info: " + info.error();
+        const auto info_layout = static_cast<Any0Variant>(variant_at(p + 6));
+        if (info_layout != Any0Variant::Nil && !Array_::member_of(info_layout))
+            return std::string("Query type_info must be Nil or an Array");
+        if (*info >= n - 6) return std::string("Query holds no query value");
+        auto value = checked_size_of_value({p + 6 + *info, n - 6 - *info});
+        if (!value) return "Query value: " + value.error();
+        if (6 + *info + *value != n) return std::string("Query size does not match its type information and value");
+        nested = Region{r.begin + 6, r.end, true, false};
+        break;
+    }
     default:
         break;
     }

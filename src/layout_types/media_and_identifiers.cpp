@@ -58,7 +58,10 @@ QEL_MEDIA_NEW(MpegVideo, 77, 1)
 QEL_MEDIA_NEW(AviVideo, 77, 2)
 #undef QEL_MEDIA_NEW
 
-PDF_ PDF_::new_(std::span<const std::uint8_t> data) { return at(media_value(88, 1, 6, data)); }
+PDF_ PDF_::new_(std::span<const std::uint8_t> data) {
+    if (data.size() >= (std::uint64_t{1} << 48)) qel::panic("PDF data does not fit its u48 length field");
+    return at(media_value(88, 1, 6, data));
+}
 
 SvgImage_ SvgImage_::new_(std::string_view text) {
     auto h = mem::BufMut(mem::Shelf::Default).push_raw(std::array<std::uint8_t, 2>{75, 6}).append(text).freeze();

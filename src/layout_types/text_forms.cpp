@@ -10,6 +10,8 @@
 #include "layout_types/container_text_forms.hpp"
 #include "layout_types/entity_text_forms.hpp"
 #include "layout_types/error_text_forms.hpp"
+#include "layout_types/media_values.hpp"
+#include "layout_types/uid_handles.hpp"
 
 namespace qel::layout_types {
 
@@ -95,7 +97,14 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};
-    default: return std::nullopt;
+    case V::Query: return v.as<Query_>()->pretty_print(depth, multiline);
+    case V::SignalReified:
+    case V::GraphDatabase:
+    case V::TabularDatabase:
+    case V::RODezivDatabase: return Pretty{uid_handle_text_form(v), false};
+    default:
+        if (media_kind_of(v.variant())) return Pretty{media_text_form(v), false};
+        return std::nullopt;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "layout_types/uids.hpp"
 #include "python/arguments.hpp"
 #include "python/class_kit.hpp"
+#include "python/classes/identifier_and_query_constructors.hpp"
 #include "python/classes/layout_type_calls.hpp"
 #include "python/conversion.hpp"
 #include "union_types/type_string.hpp"
@@ -94,7 +95,7 @@ PyRef construct_svg(PyObject* args, PyObject* kwargs) {
 }
 
 // The values of a header and the ten bytes of a platonic UID parsed from one text argument:
-// the database handles and the reified signal.
+// the dictionary, array and read-only database handles.
 PyRef construct_uid_value(PyObject* args, PyObject* kwargs, std::string_view display_name, std::string_view count_detail,
                           std::string_view count_message_suffix, std::uint8_t family, std::uint8_t sub) {
     const std::string count = fmt::format("In constructor '{}': Expected exactly 1 positional argument of type String{}",
@@ -156,7 +157,16 @@ PyRef header2_call(PyObject* self, PyObject* args, PyObject* kwargs) {
         if (!s) fail(s.error());
         return into_py(Any0_::from(*s));
     }
-    case code2(65, 1): return construct_uid_value(args, kwargs, "SignalReified", "", "", 65, 1);
+    case code2(65, 1): {
+        const std::string count = "In constructor 'SignalReified': Expected exactly 1 positional argument of type String";
+        if (n != 1) fail(count);
+        if (keyword_count(kwargs) != 0) fail("In constructor 'SignalReified': No keyword arguments allowed");
+        auto v = py_to_qel_enum(PyTuple_GetItem(args, 0));
+        if (!v) fail(v.error());
+        auto text = text_of(*v);
+        if (!text) fail(count);
+        return signal_reified_new_py(*text);
+    }
     case code2(71, 5):
         if (n != 1) fail("In constructor 'Lambda': Expected exactly one positional argument");
         if (keyword_count(kwargs) != 0) fail("In constructor 'Lambda': No keyword arguments allowed");
@@ -178,9 +188,10 @@ PyRef header2_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     case code2(81, 32): return construct_uid_value(args, kwargs, "ArrayDatabase", "", "", 81, 32);
     case code2(81, 20): return construct_ro_database_state(args, kwargs);
     case code2(42, 16): case code2(42, 32): case code2(42, 33): return construct_sized_array(args, kwargs, sub);
+    case code2(111, 1): return query_layout_call(args, kwargs);
     default:
-        // Dict3, the tables and Query are built by their own subsystems, which this build does
-        // not have yet.
+        // Dict3 and the tables are built by their own subsystems, which this build does not have
+        // yet.
         fail(fmt::format("💥 __call__ not implemented for this type: {}", name));
     }
 }
