@@ -287,7 +287,10 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
         auto info = checked_size_of_value({p + 6, n - 6});
         if (!info) return "Query type_info: " + info.error();
         const auto info_layout = static_cast<Any0Variant>(variant_at(p + 6));
-        if (info_layout != Any0Variant::Nil && !Array_::member_of(info_layout))
+        const bool array = info_layout == Any0Variant::Array1 || info_layout == Any0Variant::Array2 ||
+                           info_layout == Any0Variant::Array3 || info_layout == Any0Variant::Array4 ||
+                           info_layout == Any0Variant::Array5;
+        if (info_layout != Any0Variant::Nil && !array)
             return std::string("Query type_info must be Nil or an Array");
         if (*info >= n - 6) return std::string("Query holds no query value");
         auto value = checked_size_of_value({p + 6 + *info, n - 6 - *info});

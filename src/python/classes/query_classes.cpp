@@ -81,25 +81,6 @@ PyRef query_query_value(PyObject* self, PyObject*) { return into_py(query_of(sel
 
 PyRef query_repr(PyObject* self) { return sp::str_object(query_of(self).pretty_print(0, false).first); }
 
-// Checks the bytes as one query (every nested size, a type information of nil or an array)
-// before anything is copied.
-PyRef query_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
-    static constexpr const char* kParams[] = {"x"};
-    CallArguments a = bind_arguments("from_bytes", kParams, args, kwargs);
-    std::string_view x = a.bytes(0);
-    const layout_types::ValueBytes bytes(reinterpret_cast<const std::uint8_t*>(x.data()), x.size());
-    if (bytes.size() < 2 || bytes[0] != 111 || bytes[1] != 1)
-        raise_value_error("the bytes do not begin with the header of Query_");
-    auto nested = layout_types::checked_nested_sizes(bytes);
-    if (!nested) raise_value_error(nested.error());
-    const Any0_ info = layout_types::qel_value_from_pointer_no_copy(bytes.data() + 6);
-    if (info.variant() != Any0Variant::Nil && !info.narrow<Array_>())
-        raise_value_error("Query type_info must be Nil or an Array with exactly two elements");
-    auto copy = sp::checked_copy_of(Any0Variant::Query, bytes);
-    if (!copy) raise_value_error(copy.error());
-    return into_py(*copy);
-}
-
 // QueryWithTypeInfo_ keeps its own copy of the array's bytes: it lives as long as Python keeps
 // it, beyond the call that made it.
 struct QueryWithTypeInfoObject {
@@ -189,7 +170,7 @@ QEL_PY_CLASS(Query_, kit) {
         .method<&query_query_value>("query_value", "query_value($self)\n--\n\n")
         .method<&sp::size>("size", "size($self)\n--\n\n")
         .method<&sp::to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
-        .static_method<&query_from_bytes>("from_bytes", "from_bytes(x)\n--\n\n");
+        .static_method<&sp::from_bytes<Any0Variant::Query>>("from_bytes", "from_bytes(x)\n--\n\n");
 }
 
 }  // namespace qel::python
