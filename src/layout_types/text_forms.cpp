@@ -217,6 +217,7 @@ std::string debug_form(const Any0_& v) {
     case V::CivilTime:
     case V::LayoutTypeHeader1Byte:
     case V::LayoutTypeHeader2Byte:
+    case V::SignalReified:
     case V::SymbolicExpression: inner = own_pretty_form(v, 0, false)->first; break;
     case V::StringShort:
     case V::StringMedium:

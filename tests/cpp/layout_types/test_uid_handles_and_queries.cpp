@@ -38,6 +38,7 @@ TEST(UidHandles, TextFormsAndEntity) {
     auto signal = uid_handle_from_text(Any0Variant::SignalReified, hex);
     ASSERT_TRUE(signal);
     EXPECT_EQ(signal->repr(), "Signal('🍃-00ff00ff00ff00ff00ab')");
+    EXPECT_EQ(debug_form(*signal), "SignalReified(Signal('🍃-00ff00ff00ff00ff00ab'))");
     auto ro = uid_handle_from_text(Any0Variant::RODezivDatabase, hex);
     EXPECT_EQ(ro->repr(), "RODezivDatabase('🍃-00ff00ff00ff00ff00ab')");
     EXPECT_EQ(ro->to_bytes()[1], 10);
