@@ -11,6 +11,10 @@ import qel
 
 ENC = qel.as_bytes_for_real_no_shenanigans
 UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
+# The address sanitizer's shadow memory and quarantine count in the resident size and the address
+# space, so under it the loops must still finish but the sizes are not compared.
+RESIDENT_LIMIT_KIB = float("inf") if UNDER_ASAN else 200 * 1024
+ADDRESS_SPACE_LIMIT_KIB = float("inf") if UNDER_ASAN else 1 << 30  # 1 TiB
 
 
 def child_env(**overrides):
@@ -48,7 +52,7 @@ for _ in range({LOOP_CALLS}):
     qel.to_qel_value(x)
 print(memory_kib("VmRSS"))
 """, QEL_THREAD_LOCAL_ALLOCATOR_SIZE_MIB="64")
-    assert int(out) < 200 * 1024
+    assert int(out) < RESIDENT_LIMIT_KIB
 
 
 def test_a_fifo_of_live_values_keeps_memory_bounded():
@@ -70,7 +74,7 @@ for i, v in fifo:
         qel.to_qel_value(sources[i % len(sources)]))
 print(memory_kib("VmRSS"))
 """, QEL_THREAD_LOCAL_ALLOCATOR_SIZE_MIB="64")
-    assert int(out) < 200 * 1024
+    assert int(out) < RESIDENT_LIMIT_KIB
 
 
 def test_short_lived_threads_reuse_finished_threads_shelves():
@@ -86,7 +90,7 @@ print(memory_kib("VmSize"))
 """)
     lines = out.splitlines()
     assert lines[:2] == ["Value([0, 't'])", "Value([1, 't'])"] and len(lines) == threads + 1
-    assert int(lines[-1]) < 1 << 30  # KiB: under 1 TiB
+    assert int(lines[-1]) < ADDRESS_SPACE_LIMIT_KIB
 
 
 def test_a_value_outlives_the_shelf_use_of_the_call_that_made_it():
