@@ -161,6 +161,13 @@ def test_iterators_walk_pairs_in_stored_order():
     assert drain(qel.Dict1_({}).keys()) == []
 
 
+def test_an_iterator_keeps_the_bytes_it_walks():
+    it = qel.Dict2_({"a": 1, "b": "x" * 20})._items_for_monkey_patching_()  # the dict object is dropped
+    reuse = [qel.Dict2_({"y" * 20: i}) for i in range(50)]  # blocks given back would be taken again
+    assert [(k, v) for k, v in drain(it)] == [("a", 1), ("b", "x" * 20)]
+    assert len(reuse) == 50
+
+
 def test_the_end_is_final():
     it = qel.Dict1_({"a": 1}).values()
     assert drain(it) == [1]

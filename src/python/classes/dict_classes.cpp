@@ -56,11 +56,11 @@ PyRef dict_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 }
 
 template <class Handle>
-PyRef dict_keys(PyObject* self, PyObject*) { return new_iterator_object(handle_of<Handle>(self).keys()); }
+PyRef dict_keys(PyObject* self, PyObject*) { return new_iterator_object(self, handle_of<Handle>(self).keys()); }
 template <class Handle>
-PyRef dict_values(PyObject* self, PyObject*) { return new_iterator_object(handle_of<Handle>(self).values()); }
+PyRef dict_values(PyObject* self, PyObject*) { return new_iterator_object(self, handle_of<Handle>(self).values()); }
 template <class Handle>
-PyRef dict_items(PyObject* self, PyObject*) { return new_iterator_object(handle_of<Handle>(self).items()); }
+PyRef dict_items(PyObject* self, PyObject*) { return new_iterator_object(self, handle_of<Handle>(self).items()); }
 
 template <class Handle>
 Py_ssize_t dict_len(PyObject* self) { return static_cast<Py_ssize_t>(handle_of<Handle>(self).length()); }

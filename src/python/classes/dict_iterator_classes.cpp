@@ -17,6 +17,7 @@ namespace {
 template <class Iterator>
 struct IteratorObject {
     PyObject_HEAD
+    PyObject* owner;  // the object whose bytes the iterator reads
     Iterator it;
 };
 // Objects are freed without running destructors.
@@ -29,13 +30,22 @@ template <> constexpr const char* kClassName<IteratorValuesDict1> = "IteratorVal
 template <> constexpr const char* kClassName<IteratorItemsDict1> = "IteratorItemsDict1";
 
 template <class Iterator>
-PyRef make(const Iterator& it) {
+PyRef make(PyObject* owner, const Iterator& it) {
     PyTypeObject* type = class_type(kClassName<Iterator>);
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
     PyObject* obj = alloc(type, 0);
     if (!obj) throw PythonErrorSet{};
-    new (&reinterpret_cast<IteratorObject<Iterator>*>(obj)->it) Iterator(it);
+    auto* o = reinterpret_cast<IteratorObject<Iterator>*>(obj);
+    Py_INCREF(owner);
+    o->owner = owner;
+    new (&o->it) Iterator(it);
     return PyRef::steal(obj);
+}
+
+template <class Iterator>
+void iterator_dealloc(PyObject* self) {
+    Py_CLEAR(reinterpret_cast<IteratorObject<Iterator>*>(self)->owner);
+    free_instance(self);
 }
 
 template <class Iterator>
@@ -71,14 +81,14 @@ PyRef next_item(PyObject* self, PyObject*) {
 
 template <class Iterator>
 ClassKit& iterator_class(ClassKit& kit) {
-    return kit.basic_size(sizeof(IteratorObject<Iterator>)).no_constructor();
+    return kit.basic_size(sizeof(IteratorObject<Iterator>)).no_constructor().template dealloc<&iterator_dealloc<Iterator>>();
 }
 
 }  // namespace
 
-PyRef new_iterator_object(const IteratorKeysDict1& it) { return make(it); }
-PyRef new_iterator_object(const IteratorValuesDict1& it) { return make(it); }
-PyRef new_iterator_object(const IteratorItemsDict1& it) { return make(it); }
+PyRef new_iterator_object(PyObject* owner, const IteratorKeysDict1& it) { return make(owner, it); }
+PyRef new_iterator_object(PyObject* owner, const IteratorValuesDict1& it) { return make(owner, it); }
+PyRef new_iterator_object(PyObject* owner, const IteratorItemsDict1& it) { return make(owner, it); }
 
 QEL_PY_CLASS(IteratorKeysDict1, kit) {
     iterator_class<IteratorKeysDict1>(kit)
