@@ -75,11 +75,13 @@ std::optional<std::vector<std::uint8_t>> to_string_short_encoding(const String_&
 }
 
 std::optional<std::string_view> string_cluster_at(std::string_view text, std::int64_t index) {
-    std::vector<std::string_view> clusters = various::grapheme_clusters(text);
-    auto count = static_cast<std::int64_t>(clusters.size());
-    if (index < 0) index += count;
-    if (index < 0 || index >= count) return std::nullopt;
-    return clusters[static_cast<std::size_t>(index)];
+    // Walked, never collected: the memory stays the same however long the text is.
+    if (index < 0) index += static_cast<std::int64_t>(various::grapheme_count(text));
+    if (index < 0) return std::nullopt;
+    const auto i = static_cast<std::size_t>(index);
+    auto span = various::grapheme_offsets(text, i, i + 1);
+    if (!span) return std::nullopt;
+    return text.substr(span->first, span->second - span->first);
 }
 
 bool string_contains(std::string_view text, std::string_view needle) noexcept {

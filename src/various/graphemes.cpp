@@ -121,8 +121,57 @@ std::optional<std::size_t> GraphemeBreaks::next() {
     return std::nullopt;
 }
 
+namespace {
+
+// The cluster count of ASCII-only text; none if a byte is not ASCII.
+std::optional<std::size_t> ascii_grapheme_count(std::string_view t) noexcept {
+    unsigned char any_high = 0;
+    std::size_t crlf = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        any_high |= c;
+        crlf += c == '\n' && i > 0 && t[i - 1] == '\r';
+    }
+    if (any_high & 0x80) return std::nullopt;
+    return t.size() - crlf;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> grapheme_offsets(std::string_view utf8, std::size_t first,
+                                                                    std::size_t last) {
+    std::size_t index = 0, from = 0, to = 0;
+    bool found_first = first == 0;
+    if (last == 0) return std::pair<std::size_t, std::size_t>{0, 0};
+    if (utf8.empty()) return std::nullopt;
+    if (ascii_grapheme_count(utf8)) {
+        // Byte by byte, a carriage return taking its line feed along.
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            pos += utf8[pos] == '\r' && pos + 1 < utf8.size() && utf8[pos + 1] == '\n' ? 2 : 1;
+            ++index;
+            if (index == first) from = pos;
+            if (index == last) return std::pair{from, pos};
+        }
+        return std::nullopt;
+    }
+    GraphemeBreaks breaks(utf8);
+    while (auto b = breaks.next()) {
+        ++index;
+        if (index == first) {
+            from = *b;
+            found_first = true;
+        }
+        if (index == last) {
+            to = *b;
+            return found_first ? std::optional(std::pair{from, to}) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::size_t grapheme_count(std::string_view utf8) {
     if (utf8.empty()) return 0;
+    if (auto n = ascii_grapheme_count(utf8)) return *n;
     GraphemeBreaks breaks(utf8);
     std::size_t n = 0;
     while (breaks.next()) ++n;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qel::various {
@@ -28,8 +29,14 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The number of clusters.
+// The number of clusters. ASCII-only text is counted without the segmentation library: each
+// byte is a cluster, but a carriage return and the line feed after it make one.
 std::size_t grapheme_count(std::string_view utf8);
+// The byte offsets at which clusters `first` and `last` (first <= last <= the count) begin, the
+// count standing for the end of the text; none when the text has fewer clusters. One walk that
+// keeps nothing per cluster, so its memory does not grow with the text.
+std::optional<std::pair<std::size_t, std::size_t>> grapheme_offsets(std::string_view utf8, std::size_t first,
+                                                                    std::size_t last);
 // The byte offsets of the cluster boundaries: 0, each cluster's end (just 0 for the empty text).
 std::vector<std::size_t> grapheme_boundaries(std::string_view utf8);
 // The clusters, borrowed from the text.

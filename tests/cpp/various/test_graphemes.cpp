@@ -79,3 +79,22 @@ TEST(Graphemes, NestedWalksOnOneThreadAreIndependent) {
     EXPECT_EQ(outer.next(), std::nullopt);
     EXPECT_EQ(outer.next(), std::nullopt);
 }
+
+// Offsets found by walking agree with the collected boundaries, on ASCII-only text (counted
+// without the segmentation library) as on any other.
+TEST(Graphemes, OffsetsByWalkingAgreeWithTheBoundaries) {
+    const std::string texts[] = {"", "a", "ab\r\ncd\r\r\n\n", "\r\n\r\n", "x\x7F\x01y", "e\xCC\x81x\r\n" + kFamily + "z",
+                                 "\r" + kFamily + "\n"};
+    for (const std::string& t : texts) {
+        const std::vector<std::size_t> bounds = grapheme_boundaries(t);
+        const std::size_t count = bounds.size() - 1;
+        EXPECT_EQ(grapheme_count(t), count) << t;
+        for (std::size_t first = 0; first <= count; ++first)
+            for (std::size_t last = first; last <= count; ++last) {
+                auto span = grapheme_offsets(t, first, last);
+                ASSERT_TRUE(span) << t << " " << first << " " << last;
+                EXPECT_EQ(*span, std::pair(bounds[first], bounds[last])) << t << " " << first << " " << last;
+            }
+        EXPECT_FALSE(grapheme_offsets(t, count, count + 1)) << t;
+    }
+}
