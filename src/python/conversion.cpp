@@ -211,12 +211,22 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
     mem::BufferControl n = mem::nested(bc);
     n = mem::write_raw(n, layout_types::HeaderCode::Array2);
     n = mem::write_raw(n, std::uint64_t{0});
-    const Py_ssize_t len = is_list ? PyList_Size(seq) : PyTuple_Size(seq);
-    for (Py_ssize_t i = 0; i < len; ++i) {
-        PyObject* item = is_list ? PyList_GetItem(seq, i) : PyTuple_GetItem(seq, i);
-        if (!item) return take_python_error_text();
-        PyRef keep = PyRef::borrow(item);  // Python code run below may shrink the list
-        if (auto failure = write_py(n, item)) return "ValueError: " + item_failure(item, *failure);
+    if (is_list) {
+        // Through the list's iterator: Python code run while items convert may grow or shrink the
+        // list, and the iterator sees items appended meanwhile and stops early when it shrinks.
+        PyRef it = PyRef::steal(PyObject_GetIter(seq));
+        if (!it) return take_python_error_text();
+        while (PyRef item = PyRef::steal(PyIter_Next(it.get()))) {
+            if (auto failure = write_py(n, item.get())) return "ValueError: " + item_failure(item.get(), *failure);
+        }
+        if (PyErr_Occurred()) return take_python_error_text();
+    } else {
+        const Py_ssize_t len = PyTuple_Size(seq);
+        for (Py_ssize_t i = 0; i < len; ++i) {
+            PyObject* item = PyTuple_GetItem(seq, i);
+            if (!item) return take_python_error_text();
+            if (auto failure = write_py(n, item)) return "ValueError: " + item_failure(item, *failure);
+        }
     }
     const std::uint64_t size = mem::finish_short_form(n.start, n.current, 41, 40);
     mem::apply(bc, mem::WriteResult{size, n.total_data_shift, n.end});
@@ -390,7 +400,8 @@ Result py_to_qel_enum(PyObject* obj) {
     // 15. whatever prints as Ellipsis
     {
         PyRef r = PyRef::steal(PyObject_Repr(obj));
-        if (!r) throw PythonErrorSet{};  // raised as the interpreter's error
+        // A text form that cannot be had is a broken object, not a conversion failure.
+        if (!r) qel::panic(take_python_error_text());
         Py_ssize_t n = 0;
         const char* s = PyUnicode_AsUTF8AndSize(r.get(), &n);
         if (!s) PyErr_Clear();

@@ -259,3 +259,30 @@ def test_nested_lengths_from_python_bytes_are_checked():
     good = ENC([b"x", {"k": [1, 2]}])
     assert ENC(qel.bytes_to_qel_value_(good)) == good
     assert qel.Value_.from_bytes(qel.Value_([b"x"]).to_bytes()) == qel.Value_([b"x"])
+
+
+def test_lists_convert_through_their_iterator():
+    def changing(change):
+        items = []
+
+        class Changer:  # converted as an iterable, running Python code mid-conversion
+            def __iter__(self):
+                change(items)
+                return iter([0])
+
+        items.extend([Changer(), 1, 2])
+        return items
+
+    grown = changing(lambda items: items.append(7))
+    assert repr(qel.Value_(grown)) == "Value([[0], 1, 2, 7])"
+    shrunk = changing(lambda items: items.clear())
+    assert repr(qel.Value_(shrunk)) == "Value([[0]])"
+
+
+def test_an_object_whose_text_form_raises_ends_the_conversion_with_a_panic():
+    class Broken:
+        def __repr__(self):
+            raise RuntimeError("no text form")
+
+    with pytest.raises(qel.PanicException, match="no text form"):
+        qel.to_qel_value(Broken())
