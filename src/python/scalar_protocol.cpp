@@ -6,6 +6,7 @@
 
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/checked_value.hpp"
 #include "layout_types/hashing.hpp"
 #include "various/equality.hpp"
 
@@ -31,41 +32,8 @@ PyRef size(PyObject* self, PyObject*) {
 
 PyRef to_bytes(PyObject* self, PyObject*) { return bytes_object(value_of(self).to_bytes()); }
 
-namespace {
-
-bool is_array_layout(Any0Variant v) {
-    return v == Any0Variant::Array1 || v == Any0Variant::Array2 || v == Any0Variant::Array3 ||
-           v == Any0Variant::Array4 || v == Any0Variant::Array5;
-}
-
-}  // namespace
-
 std::expected<Any0_, std::string> checked_copy_of(Any0Variant layout, layout_types::ValueBytes bytes) {
-    const auto& info = layout_types::kLayouts[static_cast<std::size_t>(layout)];
-    const std::string name(info.name);
-    // The arrays are exactly one value of their form, every element and slot inside it.
-    if (is_array_layout(layout)) {
-        auto copy = layout_types::checked_copy_for_layout(layout, bytes);
-        if (!copy) return std::unexpected(std::move(copy.error()));
-        return layout_types::qel_value_from_pointer_no_copy(*copy);
-    }
-    const bool header_matches = bytes.size() >= (info.two_byte ? 2u : 1u) && bytes[0] == info.header0 &&
-                                (!info.two_byte || bytes[1] == info.header1);
-    if (!header_matches) return std::unexpected("the bytes do not begin with the header of " + name);
-    // Sizes, nested values and what each reader trusts beyond sizes are checked in one walk.
-    auto size = layout_types::checked_nested_sizes(bytes);
-    if (!size) return std::unexpected(std::move(size.error()));
-    if (info.inline_size) {
-        Any0_ value{};
-        value.variant_number = static_cast<std::uint8_t>(layout);
-        std::memcpy(value.handle.data(), bytes.data(), info.inline_size);
-        return value;
-    }
-    // The dict and set readers walk their whole payload: the bytes must be exactly one value.
-    if ((layout == Any0Variant::Dict1 || layout == Any0Variant::Dict2 || layout == Any0Variant::Set1 ||
-         layout == Any0Variant::Set2) && *size != bytes.size())
-        return std::unexpected(fmt::format("{} claims {} bytes, received {}", name, *size, bytes.size()));
-    return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(bytes));
+    return layout_types::checked_value_of_layout(layout, bytes);
 }
 
 Py_hash_t hash(PyObject* self) {
