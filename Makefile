@@ -32,11 +32,18 @@ demo: build
 bench: build
 	@$(BUILD_DIR)/bench/qel_bench
 
-# Longer fuzzing on demand; findings and new inputs stay in the build tree.
+# Longer fuzzing on demand; findings and new inputs stay in the build tree. FUZZ_TARGET is
+# from_bytes (every entry that takes bytes from outside, and what is done with what they accept)
+# or checked_decoder (the decoder for peers).
+FUZZ_TARGET ?= from_bytes
 FUZZ_SECONDS ?= 600
+FUZZ_FLAGS ?=
 fuzz: build
-	@$(BUILD_DIR)/fuzz/fuzz_checked_decoder -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-		-max_len=65536 -artifact_prefix=$(BUILD_DIR)/fuzz/ $(BUILD_DIR)/fuzz/corpus fuzz/checked_decoder/seeds
+	@cmake --build $(BUILD_DIR) --target qel_fuzz_$(FUZZ_TARGET) -j$$(nproc)
+	@mkdir -p $(BUILD_DIR)/fuzz/$(FUZZ_TARGET)_corpus
+	@$(BUILD_DIR)/fuzz/fuzz_$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+		-max_len=65536 -artifact_prefix=$(BUILD_DIR)/fuzz/ $(FUZZ_FLAGS) $(BUILD_DIR)/fuzz/$(FUZZ_TARGET)_corpus \
+		fuzz/$(FUZZ_TARGET)/seeds
 
 clean:
 	rm -rf build

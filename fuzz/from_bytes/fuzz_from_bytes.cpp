@@ -1,0 +1,74 @@
+// Fuzz target of the entries that take bytes from outside: the check behind every class's
+// `from_bytes` (for the layout the input names, and for a layout chosen apart from the input's
+// header) and the layout decoder behind `bytes_to_qel_value_`. Whatever they accept is then
+// printed, hashed, compared and iterated, as Python code would right after. A panic is an
+// ordinary refusal; a read outside the value, a runaway allocation or a sanitizer report is a
+// failure.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "checked_decoder/fuzz_shelf.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/array_iterators.hpp"
+#include "layout_types/checked_value.hpp"
+#include "layout_types/hashing.hpp"
+#include "various/bytes_to_qel_value.hpp"
+#include "various/equality.hpp"
+#include "various/memory/allocator.hpp"
+
+using namespace qel::layout_types;
+
+namespace {
+
+void require(bool ok) {
+    if (!ok) std::abort();
+}
+
+std::uint8_t variant_named_by(ValueBytes b) {
+    if (b.empty()) return 0;
+    std::uint8_t v = kVariantOfHeader1[b[0]];
+    if (v == 255 && b.size() > 1) v = variant_of_header2(b[0], b[1]);
+    return v == 255 ? 0 : v;
+}
+
+// What Python does with an accepted object: repr, str, hash, ==, and iterating an array.
+void use(const Any0_& v) {
+    (void)pretty_print_form(v);
+    (void)v.repr();
+    (void)debug_form(v);
+    (void)qel_hash(v);
+    const ValueBytes bytes = v.to_bytes();
+    auto again = checked_value_of_layout(static_cast<Any0Variant>(v.variant_number), bytes);
+    require(again.has_value());
+    // Equality pairs unordered members at a cost of up to n³ comparisons (a known cost, bounded
+    // by callers), so only small values are compared here; a NaN inside makes a value unequal
+    // to itself, so the answer is not checked.
+    if (bytes.size() <= 512) (void)qel::various::semantic_equal(v, *again);
+    require(qel_hash(v) == qel_hash(*again));
+    if (auto array = v.narrow<Array_>()) {
+        ArrayIterator it = array->into_iter();
+        while (auto element = it.next()) (void)qel_hash(*element);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::uint64_t frontier = qel::various::memory::get_shelf_allocator_frontier_this_thread();
+    const ValueBytes input(data + 2, size - 2);
+    try {
+        std::expected<Any0_, std::string> accepted;
+        switch (data[0] % 3) {
+        case 0: accepted = qel::various::decode_qel_value_layout(input); break;
+        case 1: accepted = checked_value_of_layout(static_cast<Any0Variant>(variant_named_by(input)), input); break;
+        default: accepted = checked_value_of_layout(static_cast<Any0Variant>(data[1] % kLayoutCount), input); break;
+        }
+        if (accepted) use(*accepted);
+    } catch (const qel::Panic&) {
+    }
+    fuzz_shelf_release();
+    qel::various::memory::set_shelf_allocator_frontier_and_clear_this_thread(frontier);
+    return 0;
+}
