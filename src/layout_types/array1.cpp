@@ -41,8 +41,9 @@ std::optional<const std::uint8_t*> nth(Payload p, std::int64_t i) {
 bool contains(Payload p, ValueBytes x) {
     IteratorArrayPtr it(p.begin, p.end);
     while (auto e = it.next()) {
-        ValueBytes b = qel_value_from_pointer_no_copy(*e).to_bytes();
-        if (std::ranges::equal(b, x)) return true;
+        // The handle must outlive its bytes: an inline value's bytes live in the handle itself.
+        const Any0_ element = qel_value_from_pointer_no_copy(*e);
+        if (std::ranges::equal(element.to_bytes(), x)) return true;
     }
     return false;
 }
