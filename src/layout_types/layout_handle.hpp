@@ -37,6 +37,10 @@ struct SymbolicExpression_;
 class IteratorKeysDict1;
 class IteratorValuesDict1;
 class IteratorItemsDict1;
+struct EntityType_;
+struct ErrorType_;
+struct FXType_;
+struct RefinedEntityType_;
 
 // The address held by a stored-elsewhere handle (255 and the address).
 inline const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {

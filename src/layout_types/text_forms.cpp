@@ -72,6 +72,20 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::ComplementType: return v.as<ComplementType_>()->pretty_print(depth, multiline);
     case V::SymbolicExpression: return v.as<SymbolicExpression_>()->pretty_print(depth, multiline);
     case V::ZExpression: return v.as<ZExpression_>()->pretty_print(depth, multiline);
+    case V::TupleType: return v.as<TupleType_>()->pretty_print();
+    case V::OptionType: return v.as<OptionType_>()->pretty_print();
+    case V::ResultType: return v.as<ResultType_>()->pretty_print();
+    case V::OneOf: return v.as<OneOf_>()->pretty_print();
+    case V::RefinedArray: return v.as<RefinedArray_>()->pretty_print(depth, multiline);
+    case V::RefinedSet: return v.as<RefinedSet_>()->pretty_print();
+    case V::RefinedDictA: return v.as<RefinedDictA_>()->pretty_print();
+    case V::RefinedTuple: return v.as<RefinedTuple_>()->pretty_print();
+    case V::RefinedOption: return v.as<RefinedOption_>()->pretty_print();
+    case V::RefinedResult: return v.as<RefinedResult_>()->pretty_print();
+    case V::RefinedEntityType: return v.as<RefinedEntityType_>()->pretty_print(depth, multiline);
+    case V::RefinedErrorType: return v.as<RefinedErrorType_>()->pretty_print(depth, multiline);
+    case V::RefinedFXType: return v.as<RefinedFXType_>()->pretty_print(depth, multiline);
+    case V::RefinedDictB: return v.as<RefinedDictB_>()->pretty_print(depth, multiline);
     case V::Value: {
         // Read in place: a copy would copy every deeper level's rest again.
         auto [text, flag] = qel_value_from_pointer_no_copy(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);

@@ -53,18 +53,30 @@ PyRef richcompare(PyObject* self, PyObject* other, int op) {
 // ~T: the complement type of T, written on the calling thread's shelf.
 PyRef invert(PyObject* self);
 
-// The protocol's slots and methods on a type class of layout L; `FromBytes` is the class's static
-// `from_bytes` (inline and stored-elsewhere layouts read their bytes differently).
+// A type from a Python argument named `argument`: the conversion's failure is a ValueError, a
+// value that is no type the TypeError "argument '<argument>': Cannot convert <value> to Type_.
+// Expected a Qel type value.". Every constructor and subscript that takes a type uses it.
+layout_types::Type_ extract_type(PyObject* obj, const char* argument);
+
+// The protocol's slots and methods on a type class of layout L except the complement; `FromBytes`
+// is the class's static `from_bytes` (inline and stored-elsewhere layouts read their bytes
+// differently).
 template <class L, auto FromBytes>
-void add_type_class_protocol(ClassKit& kit) {
+void add_type_class_members(ClassKit& kit) {
     kit.basic_size(sizeof(ValueObject))
         .repr<&repr>()
         .hash<&hash>()
-        .richcompare<&richcompare<L::kVariant>>()
-        .slot(Py_nb_invert, entry_pointer<&invert>());
+        .richcompare<&richcompare<L::kVariant>>();
     kit.method<&size>("size", "size($self)\n--\n\n")
         .method<&to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
         .static_method<FromBytes>("from_bytes", "from_bytes(x)\n--\n\n");
+}
+
+// The whole protocol: the members above and ~T.
+template <class L, auto FromBytes>
+void add_type_class_protocol(ClassKit& kit) {
+    add_type_class_members<L, FromBytes>(kit);
+    kit.slot(Py_nb_invert, entry_pointer<&invert>());
 }
 
 }  // namespace qel::python::type_protocol
