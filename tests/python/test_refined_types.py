@@ -259,3 +259,27 @@ def test_error_and_effect_types_print_by_their_token():
 def test_classes_without_a_constructor(cls):
     with pytest.raises(TypeError, match=f"^No constructor defined for {cls}$"):
         getattr(qel, cls)()
+
+
+@pytest.mark.parametrize("s, pair", [
+    (slice("a", qel.Int64), ("a", bytes([47, 0, 11]))),
+    (slice("a", qel.Int64, None), ("a", bytes([47, 0, 11]))),
+    (slice("a", qel.Int64, 2), None),          # a step that is not None, bounds that are no integers
+    (slice(1, 2), "str"),                      # integer bounds, normalised step 1: a pair
+    (slice(1, 2, 1), "str"),
+    (slice(None, None, -1), None),
+    (slice(1, 2, 0), None),                    # indices refuses a zero step; the step is not None
+])
+def test_field_slices(s, pair):
+    import _qel_binding_probe as probe
+    if pair == "str":
+        with pytest.raises(TypeError, match="'int' object cannot be converted to 'PyString'"):
+            probe.field_slice(s)
+    else:
+        assert probe.field_slice(s) == pair
+
+
+def test_field_slice_values_must_convert():
+    import _qel_binding_probe as probe
+    with pytest.raises(ValueError):
+        probe.field_slice(slice("a", object()))

@@ -12,6 +12,7 @@
 #include "python/arguments.hpp"
 #include "python/binding.hpp"
 #include "python/class_kit.hpp"
+#include "python/classes/field_slices.hpp"
 #include "python/conversion.hpp"
 #include "qel_functions/fourier/fft.hpp"
 #include "python/functions.hpp"
@@ -201,6 +202,20 @@ PyRef register_functions_into(PyObject*, PyObject* args, PyObject* kwargs) {
     return none();
 }
 
+// The field-slice rule of the field-typed subscripts: None for a slice that is no pair, else the
+// field name and the encoding of the stop's value.
+constexpr const char* kSlice[] = {"s"};
+PyRef field_slice(PyObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* s = bind_arguments("field_slice", kSlice, args, kwargs)[0];
+    if (!is_pair_slice_dict(s)) return PyRef::borrow(Py_None);
+    auto [name, value] = slice_to_pair_dict(s);
+    const auto bytes = value.to_bytes();
+    PyRef text = PyRef::checked(PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
+    PyRef encoding = PyRef::checked(
+        PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes.data()), static_cast<Py_ssize_t>(bytes.size())));
+    return PyRef::checked(PyTuple_Pack(2, text.get(), encoding.get()));
+}
+
 template <auto F>
 PyCFunction fn() {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&Entry<F>::call));
@@ -221,6 +236,7 @@ PyRef fourier(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 PyMethodDef g_methods[] = {
+    {"field_slice", fn<&field_slice>(), METH_VARARGS | METH_KEYWORDS, "field_slice(s)\n--\n\n"},
     {"fourier", fn<&fourier>(), METH_VARARGS | METH_KEYWORDS, "fourier(items, inverse)\n--\n\n"},
     {"bind", fn<&bind>(), METH_VARARGS | METH_KEYWORDS, "bind(a, b)\n--\n\n"},
     {"as_str", fn<&as_str>(), METH_VARARGS | METH_KEYWORDS, "as_str(text)\n--\n\n"},
