@@ -87,6 +87,15 @@ std::pair<std::string, bool> UnionType_::pretty_print(std::size_t level, bool fo
     return print_members(p + 1, level, force_multiline, " |");
 }
 
+ArrayIterator UnionType_::iter() const {
+    const std::uint8_t second = ptr()[1];
+    if (!header_code_try_from(second)) panic("called `Option::unwrap()` on a `None` value");
+    if (second != 40 && second != 41)
+        panic("internal error: entered unreachable code: The second byte in a UnionType should always be a header "
+              "code for an Array");
+    return qel_value_from_pointer_no_copy(ptr() + 1).narrow<Array_>()->into_iter();
+}
+
 std::pair<std::string, bool> IntersectionType_::pretty_print(std::size_t level, bool force_multiline) const {
     const std::uint8_t* p = ptr();
     std::size_t n = size();

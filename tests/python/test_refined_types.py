@@ -262,9 +262,10 @@ def test_classes_without_a_constructor(cls):
 
 
 @pytest.mark.parametrize("s, pair", [
-    (slice("a", qel.Int64), ("a", bytes([47, 0, 11]))),
-    (slice("a", qel.Int64, None), ("a", bytes([47, 0, 11]))),
-    (slice("a", qel.Int64, 2), None),          # a step that is not None, bounds that are no integers
+    # The probe has its own classes, so plain Python values stand for the types here.
+    (slice("a", 5), ("a", bytes([10, 5, 0, 0, 0]))),
+    (slice("a", [5], None), ("a", bytes([40, 5, 10, 5, 0, 0, 0]))),
+    (slice("a", 5, 2), None),          # a step that is not None, bounds that are no integers
     (slice(1, 2), "str"),                      # integer bounds, normalised step 1: a pair
     (slice(1, 2, 1), "str"),
     (slice(None, None, -1), None),

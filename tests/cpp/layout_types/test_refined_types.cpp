@@ -7,6 +7,7 @@
 
 #include "kit/panic.hpp"
 #include "layout_types/any0.hpp"
+#include "layout_types/array_iterators.hpp"
 #include "layout_types/field_descriptors.hpp"
 #include "union_types/type_definitions.hpp"
 #include "various/memory/builders.hpp"
@@ -124,5 +125,29 @@ TEST(RefinedTypes, BrokenDescriptorsPanicWithTheirClassNames) {
         FAIL() << "no panic";
     } catch (const qel::Panic& p) {
         EXPECT_STREQ(p.what(), "internal error: entered unreachable code: invalid flag code in RefinedErrorType fields");
+    }
+}
+
+TEST(UnionIteration, WalksTheMembersAndPanicsOnAForeignSecondByte) {
+    std::vector<std::string> names;
+    ArrayIterator it = UnionType_::at(ut::named_type_bytes(ut::NamedType::Float).data()).iter();
+    while (auto m = it.next()) names.push_back(m->repr());
+    EXPECT_EQ(names, (std::vector<std::string>{"Float64", "Float32"}));
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* panic;
+    };
+    const std::vector<Case> cases = {
+        {{48, 36, 0}, "internal error: entered unreachable code: The second byte in a UnionType should always be a "
+                      "header code for an Array"},
+        {{48, 0, 0}, "called `Option::unwrap()` on a `None` value"},
+    };
+    for (const Case& c : cases) {
+        try {
+            UnionType_::at(c.bytes.data()).iter();
+            FAIL() << "no panic";
+        } catch (const qel::Panic& p) {
+            EXPECT_STREQ(p.what(), c.panic);
+        }
     }
 }
