@@ -82,7 +82,7 @@ bool Array3_::contains(const Any0_& x) const {
     ValueBytes want = x.to_bytes();
     IteratorArrayPtr it(ptr() + 12, ptr() + total_size());
     while (auto e = it.next())
-        if (std::ranges::equal(qel_value_from_pointer_no_copy(*e).to_bytes(), want)) return true;
+        if (std::ranges::equal(ValueBytes(*e, size_of_qelvalue_at_ptr(*e)), want)) return true;
     return false;
 }
 
