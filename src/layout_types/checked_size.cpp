@@ -132,7 +132,7 @@ Fail check_array3(const std::uint8_t* b, const Region& r, Want elements, Work& w
 
 // Array4: every slot, with the shared header put back, one value of the declared header that
 // ends inside the slot. Elements are rebuilt aside (`rebuilt`) to check what they hold; the
-// bytes rebuilt are bounded by `rebuild_budget`.
+// bytes rebuilt are charged to `rebuild_budget`.
 Fail check_array4(const std::uint8_t* b, const Region& r, Want elements, Work& work, std::deque<std::vector<std::uint8_t>>& rebuilt,
                   std::size_t& rebuild_budget) {
     const std::size_t total = r.end - r.begin;
@@ -174,8 +174,9 @@ Fail check_array4(const std::uint8_t* b, const Region& r, Want elements, Work& w
 
 // Array5: the embedded offsets array holds unsigned offsets of one width, and every offset
 // starts a value that ends inside the data region. Offsets may come in any order and the data
-// region may have gaps.
-Fail check_array5(const std::uint8_t* b, const Region& r, Want elements, Work& work) {
+// region may have gaps. Elements may overlap, so the bytes checked are charged to
+// `check_budget`: many offsets into one long value would otherwise be checked over and over.
+Fail check_array5(const std::uint8_t* b, const Region& r, Want elements, Work& work, std::size_t& check_budget) {
     const std::size_t total = r.end - r.begin;
     if (total < 28) return fmt::format("Array5 claims {} bytes, less than its 28-byte minimum", total);
     const std::uint8_t* p = b + r.begin;
@@ -203,6 +204,8 @@ Fail check_array5(const std::uint8_t* b, const Region& r, Want elements, Work& w
         const std::size_t at = r.begin + data + offset;
         auto size = checked_size_of_value({b + at, data_size - offset});
         if (!size) return fmt::format("Array5 element at offset {}: {}", offset, size.error());
+        if (check_budget < *size) return std::string("Qel value is nested too deeply to check");
+        check_budget -= *size;
         work.push_back({at, at + *size, false, false, elements, r.base});
     }
     return std::nullopt;
@@ -312,6 +315,7 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
     if (!outer) return outer;
     const std::uint8_t* input = bytes.data();
     std::deque<std::vector<std::uint8_t>> rebuilt;
+    // Bytes looked at more than once (Array4 elements rebuilt aside, overlapping Array5 elements).
     std::size_t rebuild_budget = 64 * bytes.size() + 1024;
     // Each value is looked at once with its size already known; hostile inputs can only make the
     // local-name wrappers' first values be measured again, so the work is bounded as well.
@@ -373,7 +377,7 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
         } else if (variant == Any0Variant::Array4) {
             refused = check_array4(b, r, elements, work, rebuilt, rebuild_budget);
         } else if (variant == Any0Variant::Array5) {
-            refused = check_array5(b, r, elements, work);
+            refused = check_array5(b, r, elements, work, rebuild_budget);
         } else if (rule.kind == SizeKind::Nested) {
             work.push_back({r.begin + rule.base, r.end, false, false, Want::Any, b});
         } else if (rule.kind == SizeKind::TwoNested) {

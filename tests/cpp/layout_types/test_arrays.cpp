@@ -217,6 +217,14 @@ TEST(CheckedSizes, ArraysFromOutsideMustKeepEveryElementInside) {
     // Offsets in any order, gaps in the data region: accepted.
     Bytes gaps = array5_u8({3, 0}, cat({u8(1), {1}, u8(2)}));
     EXPECT_EQ(*checked_nested_sizes(gaps), gaps.size());
+    // Thousands of offsets into one long string: checking each would cost the product of the two.
+    const Bytes text = str_short(std::string(200, 't'));
+    EXPECT_EQ(checked_nested_sizes(array5_u8(Bytes(2000, 0), text)).error(), "Qel value is nested too deeply to check");
+    Bytes distinct_offsets;
+    for (int k = 0; k < 100; ++k) distinct_offsets.push_back(static_cast<std::uint8_t>(2 * k));
+    Bytes small_values;
+    for (int k = 0; k < 100; ++k) small_values.insert(small_values.end(), {79, static_cast<std::uint8_t>(k)});
+    EXPECT_TRUE(checked_nested_sizes(array5_u8(distinct_offsets, small_values)).has_value());
     // An Array3 of stride 0 with slots after it.
     EXPECT_FALSE(checked_nested_sizes(Bytes{42, 16, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}).has_value());
 }
