@@ -91,8 +91,10 @@ std::expected<std::size_t, std::string> checked_size_of_value(ValueBytes bytes) 
 namespace qel::layout_types {
 namespace {
 
-// What a place in a value may hold: any value, a type, or an array whose elements are types.
-enum class Want : std::uint8_t { Any, Type, ArrayOfTypes };
+// What a place in a value may hold: any value, a type, or an array whose elements are types;
+// inside entities: a local name (a string or an integer; nil too under the UID marker), a fields
+// dict, or metadata (nil or a dict).
+enum class Want : std::uint8_t { Any, Type, ArrayOfTypes, LocalName, LocalNameOrNil, Dict, Metadata };
 
 struct Region {
     std::size_t begin;
@@ -234,6 +236,81 @@ bool is_type_layout(Any0Variant v) {
     return false;
 }
 
+bool is_dict_layout(Any0Variant v) { return v == Any0Variant::Dict1 || v == Any0Variant::Dict2; }
+
+// What the readers of entities trust of the values inside them.
+Fail entity_want_refusal(Want want, Any0Variant v) {
+    const std::string_view name = kLayouts[static_cast<std::size_t>(v)].name;
+    const bool text_or_int = v == Any0Variant::StringShort || v == Any0Variant::StringMedium ||
+                             v == Any0Variant::StringLong ||
+                             kKindOfVariant[static_cast<std::size_t>(v)] == Any1Variant::Int;
+    switch (want) {
+    case Want::LocalName:
+        if (!text_or_int) return fmt::format("a local name must be a String or an Int, not {}", name);
+        break;
+    case Want::LocalNameOrNil:
+        if (!text_or_int && v != Any0Variant::Nil) return fmt::format("a local name must be a String, an Int or Nil, not {}", name);
+        break;
+    case Want::Dict:
+        if (!is_dict_layout(v)) return fmt::format("entity fields must be a Dict1 or a Dict2, not {}", name);
+        break;
+    case Want::Metadata:
+        if (!is_dict_layout(v) && v != Any0Variant::Nil) return fmt::format("entity metadata must be Nil, a Dict1 or a Dict2, not {}", name);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The values inside the entity forms and their plus and minus wrappers, each marked with what
+// its readers expect of it; a wrapper must wrap the form its header names. False when the
+// layout is none of these.
+bool check_entity(const std::uint8_t* b, const Region& r, Any0Variant v, Work& work, Fail& refused) {
+    using V = Any0Variant;
+    const std::uint8_t* p = b + r.begin;
+    // The run of values from `at` to the end: each with its want, exactly filling the value.
+    auto values = [&](std::size_t at, std::initializer_list<Want> wants) {
+        std::size_t pos = r.begin + at;
+        for (Want w : wants) {
+            if (pos >= r.end) return void(refused = fmt::format("{} ends before its values", kLayouts[static_cast<std::size_t>(v)].name));
+            auto size = checked_size_of_value({b + pos, r.end - pos});
+            if (!size) return void(refused = size.error());
+            work.push_back({pos, pos + *size, false, false, w, b});
+            pos += *size;
+        }
+        if (pos != r.end) refused = fmt::format("{} has bytes after its values", kLayouts[static_cast<std::size_t>(v)].name);
+    };
+    auto local_name = [&](std::size_t marker) { return p[marker] == 0 ? Want::LocalName : Want::LocalNameOrNil; };
+    auto wraps = [&](std::uint8_t header) {
+        if (p[2] != header) refused = fmt::format("{} does not wrap the value its header names", kLayouts[static_cast<std::size_t>(v)].name);
+        return !refused;
+    };
+    switch (v) {
+    case V::EntityLocalName: values(7, {local_name(6)}); return true;
+    case V::EntityLocalNameFields: values(7, {local_name(6), Want::Dict}); return true;
+    case V::EntityUnidentifiedFields: values(6, {Want::Dict}); return true;
+    case V::EntityUidFields: values(16, {Want::Dict}); return true;
+    case V::EntitySnapshotFields:
+    case V::EntitySnapshotPartialFields: values(35, {Want::Metadata, Want::Dict}); return true;
+    case V::EntityHashedPartialFields: values(45, {Want::Metadata, Want::Dict}); return true;
+    case V::MinusEntityType: wraps(30); return true;
+    case V::PlusEntityUidInstance:
+    case V::MinusEntityUidInstance: wraps(33); return true;
+    case V::PlusEntityUidInstanceFields:
+        if (wraps(45)) values(18, {Want::Dict});
+        return true;
+    case V::PlusEntityLocalNameInstance:
+    case V::MinusEntityLocalNameInstance:
+        if (wraps(32)) values(9, {local_name(8)});
+        return true;
+    case V::PlusEntityLocalNameInstanceFields:
+        if (wraps(46)) values(9, {local_name(8), Want::Dict});
+        return true;
+    default: return false;
+    }
+}
+
 // The readers of each layout trust more than its sizes: a Bool's byte, a text's UTF-8, a
 // decimal's coefficient layout, a layout type object's header code, what a type algebra value
 // combines, a wrapper's content being one value. These are checked here, once, for bytes from
@@ -244,6 +321,7 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
     const std::uint8_t* p = b + r.begin;
     const std::size_t n = r.end - r.begin;
     if (r.want == Want::Type && !is_type_layout(v)) return fmt::format("{} is not a type", l.name);
+    if (auto refused = entity_want_refusal(r.want, v)) return refused;
     if (r.want == Want::ArrayOfTypes && v != Any0Variant::Array1 && v != Any0Variant::Array2 &&
         v != Any0Variant::Array3)
         return fmt::format("the members must be an array of types, not {}", l.name);
@@ -378,6 +456,7 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
             refused = check_array4(b, r, elements, work, rebuilt, rebuild_budget);
         } else if (variant == Any0Variant::Array5) {
             refused = check_array5(b, r, elements, work, rebuild_budget);
+        } else if (check_entity(b, r, variant, work, refused)) {
         } else if (rule.kind == SizeKind::Nested) {
             work.push_back({r.begin + rule.base, r.end, false, false, Want::Any, b});
         } else if (rule.kind == SizeKind::TwoNested) {

@@ -53,8 +53,19 @@ std::string entity_type_text(const std::uint8_t* token) {
 std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& entity, std::size_t depth,
                                                                 bool force_multiline) {
     const std::uint8_t* p = entity.to_bytes().data();
+    // The wrappers print the value they wrap after their sign.
+    switch (entity.variant()) {
+    case V::MinusEntityType: return std::pair{"-" + entity_type_text(p + 3), false};
+    case V::PlusEntityUidInstance:
+    case V::MinusEntityUidInstance: {
+        const char* sign = entity.variant() == V::PlusEntityUidInstance ? "+" : "-";
+        return std::pair{sign + entity_type_text(p + 3) + "('" + uid_text(p + 8) + "')", false};
+    }
+    default: break;
+    }
     const std::string et = entity_type_text(p + 1);
     switch (entity.variant()) {
+    case V::EntityType: return std::pair{et, false};
     case V::EntityUnidentified: return std::pair{et + "()", false};
     case V::EntityUid: return std::pair{et + "('" + uid_text(p + 6) + "')", false};
     case V::EntityLocalName: return std::pair{et + "(" + local_name_text(p + 6) + ")", false};
@@ -67,5 +78,7 @@ std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& ent
     default: return std::nullopt;
     }
 }
+
+std::string debug_form(const Entity_& entity) { return debug_form(to_any0(entity)); }
 
 }  // namespace qel::layout_types

@@ -13,9 +13,14 @@ namespace qel::layout_types {
 // The entity type's text for the five token bytes at `token`.
 std::string entity_type_text(const std::uint8_t* token);
 
-// The forms without fields (Unidentified, Uid, LocalName) and the three forms with fields but no
-// metadata (UnidentifiedFields, UidFields, LocalNameFields); none for any other form.
+// The forms without fields (Unidentified, Uid, LocalName), the three forms with fields but no
+// metadata (UnidentifiedFields, UidFields, LocalNameFields), the entity type, its minus wrapper
+// and the plus and minus wrappers of a UID entity; none for any other form.
 std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& entity, std::size_t depth,
                                                                 bool force_multiline);
+
+// The debugging form of the entity union: the form's name, "(", the entity's printed form, ")",
+// as in EntityUid(ET.Person('🍃-43657436a67864532541')).
+std::string debug_form(const Entity_& entity);
 
 }  // namespace qel::layout_types

@@ -31,6 +31,7 @@ struct Array4_;
 struct Dict_;
 struct Type_;
 struct Entity_;
+struct EntityType_;
 struct Set_;
 struct String_;
 struct SymbolicExpression_;

@@ -100,6 +100,10 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Dict2: return dict_pretty_print(*v.narrow<Dict_>(), depth, multiline);
     case V::Set1:
     case V::Set2: return set_pretty_print(*v.narrow<Set_>(), depth, multiline);
+    case V::EntityType:
+    case V::MinusEntityType:
+    case V::PlusEntityUidInstance:
+    case V::MinusEntityUidInstance:
     case V::EntityUnidentified:
     case V::EntityUid:
     case V::EntityLocalName:
@@ -233,6 +237,14 @@ std::string debug_form(const Any0_& v) {
     case V::LayoutTypeHeader2Byte:
     case V::SignalReified:
     case V::SymbolicExpression: inner = own_pretty_form(v, 0, false)->first; break;
+    // Entities print as they do in Python, so that error and log texts name them readably.
+    case V::EntityUnidentified:
+    case V::EntityUid:
+    case V::EntityLocalName:
+    case V::EntityUnidentifiedFields:
+    case V::EntityUidFields:
+    case V::EntityLocalNameFields: inner = v.pretty_print(0, false).first; break;
+    case V::MerkleHash: inner = v.as<MerkleHash_>()->pretty_print(); break;
     case V::StringShort:
     case V::StringMedium:
     case V::StringLong: inner = kit::debug_str(v.narrow<String_>()->as_str()); break;

@@ -94,6 +94,13 @@ ClassKit& ClassKit::basic_size(std::size_t bytes) {
     return *this;
 }
 
+ClassKit& ClassKit::final_builtin() {
+    const auto dot = qualified_name_.rfind('.');
+    qualified_name_ = "builtins." + qualified_name_.substr(dot == std::string::npos ? 0 : dot + 1);
+    final_ = true;
+    return *this;
+}
+
 ClassKit& ClassKit::doc(std::string text) {
     doc_ = std::move(text);
     return *this;
@@ -140,7 +147,7 @@ PyRef ClassKit::build() {
     kept->spec.name = kept->name.c_str();
     kept->spec.basicsize = static_cast<int>(basic_size_);
     kept->spec.itemsize = 0;
-    kept->spec.flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+    kept->spec.flags = Py_TPFLAGS_DEFAULT | (final_ ? 0 : Py_TPFLAGS_BASETYPE);
     kept->spec.slots = kept->slots.data();
     PyRef type = PyRef::checked(PyType_FromSpec(&kept->spec));
     kept.release();  // referenced by the type for the rest of the process

@@ -30,6 +30,9 @@ public:
 
     // Size of an instance, the PyObject header included.
     ClassKit& basic_size(std::size_t bytes);
+    // A final class named "builtins.<Name>": its `__module__` is "builtins" and defining a
+    // subclass of it fails.
+    ClassKit& final_builtin();
     ClassKit& doc(std::string text);
     // Any type slot (a `Py_tp_*`, `Py_nb_*`, `Py_mp_*` or `Py_sq_*` id); pass
     // `entry_pointer<&f>()` so that a panic inside `f` reaches Python as the panic exception.
@@ -96,6 +99,7 @@ private:
     std::string qualified_name_;
     std::string doc_;
     std::size_t basic_size_ = 0;
+    bool final_ = false;
     std::vector<PyType_Slot> slots_;
     std::vector<PyMethodDef> methods_;
     std::vector<PyGetSetDef> properties_;

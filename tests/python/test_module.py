@@ -42,6 +42,18 @@ SUBMODULES = {
 }
 
 
+IDENTITY_CLASSES = {
+    "EntityType_", "MinusEntityType_", "EntityUnidentified_", "EntityUid_", "EntityLocalName_",
+    "EntityUnidentifiedFields_", "EntityUidFields_", "EntityLocalNameFields_", "EntitySnapshot_",
+    "EntitySnapshotFields_", "EntitySnapshotPartialFields_", "EntityHashedPartialFields_",
+    "PlusEntityUidInstance_", "MinusEntityUidInstance_", "PlusEntityUidInstanceFields_",
+    "PlusEntityLocalNameInstance_", "MinusEntityLocalNameInstance_",
+    "PlusEntityLocalNameInstanceFields_", "MinusRefinedEntityType_", "RelationType_",
+    "RelationInstance_", "PlusRelationInstance_", "MinusRelationInstance_", "RelationTripleType_",
+    "PlusRelationTripleType_", "MinusRelationTripleType_", "QelValueHash_", "MerkleHash_",
+}
+
+
 def run_python(code, **kwargs):
     env = dict(os.environ)
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
@@ -65,9 +77,11 @@ def test_all_lists_classes_then_functions_then_submodules_in_order():
 
 
 def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible():
+    # The classes of entity types, entities, relations and hashes are final and named in builtins.
     for name in qel.__all__[:164]:
         cls = getattr(qel, name)
-        assert isinstance(cls, type) and cls.__name__ == name and cls.__module__ == "qel"
+        module = "builtins" if name in IDENTITY_CLASSES else "qel"
+        assert isinstance(cls, type) and cls.__name__ == name and cls.__module__ == module
     subclass = type("MyGraph1", (qel.Graph1_,), {})
     assert issubclass(subclass, qel.Graph1_)
     for cls in (qel.Graph1_, subclass):

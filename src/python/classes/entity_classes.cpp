@@ -1,0 +1,175 @@
+// Entity types and the entities without fields as Python classes: EntityType_ (built from its
+// token's hex text; negation gives MinusEntityType_, "~" the complement type), MinusEntityType_,
+// EntityUnidentified_, EntityUid_ and EntityLocalName_, with the attribute hook through which an
+// entity offers its (here absent) fields.
+#include <fmt/format.h>
+
+#include "layout_types/any0.hpp"
+#include "python/classes/identity_protocol.hpp"
+#include "python/key_attribute_error.hpp"
+#include "various/memory/builders.hpp"
+
+namespace qel::python {
+namespace {
+
+namespace mem = various::memory;
+using layout_types::Any0_;
+using layout_types::Any0Variant;
+using layout_types::EntityType_;
+using identity_protocol::Compare;
+using scalar_protocol::str_object;
+using scalar_protocol::value_of;
+
+template <class L>
+L held(PyObject* self) {
+    return *value_of(self).as<L>();
+}
+
+EntityType_ entity_type_argument(const CallArguments& a, std::size_t i) {
+    PyObject* o = a.instance(i, value_class(Any0Variant::EntityType));
+    return held<EntityType_>(o);
+}
+
+// EntityType_
+
+PyRef entity_type_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static constexpr const char* kParams[] = {"encoding"};
+    CallArguments a = bind_arguments("EntityType_", kParams, args, kwargs);
+    auto t = EntityType_::new_from_hex_encoding(a.str(0));
+    if (!t) raise_value_error(t.error());
+    return scalar_protocol::new_object(type, Any0_::from(*t));
+}
+
+PyRef entity_type_low_level_repr(PyObject* self, PyObject*) {
+    return str_object(held<EntityType_>(self).low_level_repr());
+}
+
+PyRef entity_type_negative(PyObject* self) {
+    return into_py(Any0_::from(layout_types::MinusEntityType_::new_(held<EntityType_>(self))));
+}
+
+// MinusEntityType_
+
+PyRef minus_entity_type_entity_type(PyObject* self, PyObject*) {
+    return into_py(Any0_::from(held<layout_types::MinusEntityType_>(self).entity_type()));
+}
+
+// EntityUnidentified_
+
+PyRef entity_unidentified_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static constexpr const char* kParams[] = {"entity_type"};
+    CallArguments a = bind_arguments("EntityUnidentified_", kParams, args, kwargs);
+    return scalar_protocol::new_object(type, Any0_::from(layout_types::EntityUnidentified_::new_(entity_type_argument(a, 0))));
+}
+
+template <class L>
+PyRef entity_entity_type(PyObject* self, PyObject*) {
+    return into_py(Any0_::from(held<L>(self)._entity_type()));
+}
+
+// EntityUid_
+
+PyRef entity_uid_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static constexpr const char* kParams[] = {"entity_type", "uid"};
+    CallArguments a = bind_arguments("EntityUid_", kParams, args, kwargs);
+    const EntityType_ et = entity_type_argument(a, 0);
+    auto e = layout_types::EntityUid_::new_(et, a.str(1));
+    if (!e) raise_value_error(e.error());
+    return scalar_protocol::new_object(type, Any0_::from(*e));
+}
+
+PyRef entity_uid_uid(PyObject* self, PyObject*) { return str_object(held<layout_types::EntityUid_>(self)._uid()); }
+
+// EntityLocalName_
+
+PyRef entity_local_name_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static constexpr const char* kParams[] = {"entity_type", "local_name"};
+    CallArguments a = bind_arguments("EntityLocalName_", kParams, args, kwargs);
+    const EntityType_ et = entity_type_argument(a, 0);
+    auto name = py_to_qel_enum(a[1]);
+    if (!name) raise_value_error(name.error());
+    auto e = layout_types::EntityLocalName_::new_(et, *name);
+    if (!e) raise_value_error(e.error());
+    return scalar_protocol::new_object(type, Any0_::from(*e));
+}
+
+PyRef entity_local_name_local_name(PyObject* self, PyObject*) {
+    return into_py(held<layout_types::EntityLocalName_>(self)._local_name());
+}
+
+}  // namespace
+
+namespace identity_protocol {
+
+PyRef repr(PyObject* self) { return str_object(value_of(self).pretty_print(0, false).first); }
+
+PyRef no_constructor(PyTypeObject* type, PyObject*, PyObject*) {
+    PyRef type_name = PyRef::checked(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__name__"));
+    PyErr_Format(PyExc_TypeError, "No constructor defined for %U", type_name.get());
+    throw PythonErrorSet{};
+}
+
+PyRef fieldless_getattr(PyObject* self, PyObject* name) {
+    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
+    Py_ssize_t length = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(name, &length);
+    if (!utf8) throw PythonErrorSet{};
+    const std::string_view field(utf8, static_cast<std::size_t>(length));
+    // The interpreter's own protocol names keep the ordinary error already set.
+    if (field.size() >= 4 && field.starts_with("__") && field.ends_with("__")) throw PythonErrorSet{};
+    PyErr_Clear();
+    if (field == "_ipython_canary_method_should_not_exist_") raise_key_attribute_error(name);
+    if (field.size() >= 2 && field.ends_with('_')) {
+        auto set = std::move(mem::SetMut(mem::get_buffer_control(mem::Shelf::Default))).freeze();
+        return into_py(layout_types::to_any0(set));
+    }
+    const std::string text = fmt::format("Entity {} has no field '{}'", value_of(self).pretty_print(0, false).first, field);
+    PyRef message = str_object(text);
+    raise_key_attribute_error(message.get());
+}
+
+}  // namespace identity_protocol
+
+QEL_PY_CLASS(EntityType_, kit) {
+    identity_protocol::add_to_bytes_and_size<Any0Variant::EntityType>(kit);
+    kit.method<&entity_type_low_level_repr>("low_level_repr", "low_level_repr($self)\n--\n\n");
+    identity_protocol::add_from_bytes_and_slots<Any0Variant::EntityType, Compare::Bytes>(kit);
+    kit.doc("EntityType_(encoding)\n--\n\n")
+        .new_<&entity_type_new>()
+        .slot(Py_nb_negative, entry_pointer<&entity_type_negative>())
+        .slot(Py_nb_invert, entry_pointer<&type_protocol::invert>());
+}
+
+QEL_PY_CLASS(MinusEntityType_, kit) {
+    identity_protocol::add_identity_protocol<Any0Variant::MinusEntityType, Compare::Bytes>(kit);
+    kit.method<&minus_entity_type_entity_type>("entity_type", "entity_type($self)\n--\n\n");
+}
+
+QEL_PY_CLASS(EntityUnidentified_, kit) {
+    identity_protocol::add_identity_protocol<Any0Variant::EntityUnidentified, Compare::Semantic>(
+        kit, "EntityUnidentified_(entity_type)\n--\n\n");
+    kit.method<&entity_entity_type<layout_types::EntityUnidentified_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+        .new_<&entity_unidentified_new>()
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>());
+}
+
+QEL_PY_CLASS(EntityUid_, kit) {
+    identity_protocol::add_identity_protocol<Any0Variant::EntityUid, Compare::Semantic>(kit,
+                                                                                        "EntityUid_(entity_type, uid)\n--\n\n");
+    kit.method<&entity_entity_type<layout_types::EntityUid_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+        .method<&entity_uid_uid>("_uid", "_uid($self)\n--\n\n")
+        .new_<&entity_uid_new>()
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>());
+}
+
+QEL_PY_CLASS(EntityLocalName_, kit) {
+    identity_protocol::add_identity_protocol<Any0Variant::EntityLocalName, Compare::Semantic>(
+        kit, "EntityLocalName_(entity_type, local_name)\n--\n\n");
+    kit.method<&entity_entity_type<layout_types::EntityLocalName_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+        .method<&entity_local_name_local_name>("_local_name", "_local_name($self)\n--\n\n")
+        .new_<&entity_local_name_new>()
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>());
+}
+
+}  // namespace qel::python
