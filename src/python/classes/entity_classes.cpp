@@ -103,12 +103,6 @@ namespace identity_protocol {
 
 PyRef repr(PyObject* self) { return str_object(value_of(self).pretty_print(0, false).first); }
 
-PyRef no_constructor(PyTypeObject* type, PyObject*, PyObject*) {
-    PyRef type_name = PyRef::checked(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__name__"));
-    PyErr_Format(PyExc_TypeError, "No constructor defined for %U", type_name.get());
-    throw PythonErrorSet{};
-}
-
 PyRef fieldless_getattr(PyObject* self, PyObject* name) {
     if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
     if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};

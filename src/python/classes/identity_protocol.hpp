@@ -15,10 +15,6 @@ enum class Compare { Bytes, Semantic };
 // The value's printed form at indentation 0, on one line where it fits.
 PyRef repr(PyObject* self);
 
-// The construction of a class without a constructor: TypeError "No constructor defined for
-// <Name>".
-PyRef no_constructor(PyTypeObject* type, PyObject* args, PyObject* kwargs);
-
 // The attribute hook of the entities without fields: a name that the ordinary lookup does not
 // find is taken as a field name. A plural name (ending in "_", longer than "_") reads as an empty
 // set; any other is refused with the exception that is both a KeyError and an AttributeError, so
@@ -52,7 +48,7 @@ void add_identity_protocol(ClassKit& kit, const char* class_doc = nullptr) {
     add_to_bytes_and_size<V>(kit);
     add_from_bytes_and_slots<V, C>(kit);
     if (class_doc) kit.doc(class_doc);
-    else kit.template new_<&no_constructor>();
+    else kit.no_constructor();
 }
 
 inline constexpr const char* kEntityTypeMethodDoc =
