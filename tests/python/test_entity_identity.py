@@ -196,3 +196,27 @@ def test_attribute_hook_of_the_entities_without_fields():
     with pytest.raises(AttributeError) as ordinary:
         ET.tags_
     assert not isinstance(ordinary.value, KeyError)
+
+
+SNAPSHOT_FIELDS = bytes([89, 1]) + ENTITY_HEAD + (39).to_bytes(6, "little") + bytes(22) + bytes([7, 0]) + EMPTY_DICT
+LOCAL_NAME = bytes([32]) + ENTITY_HEAD + bytes([0, 17, 1]) + b"x"
+
+
+@pytest.mark.parametrize("cls, encoding", [
+    (qel.MerkleHash_, bytes([87]) + bytes(6) + bytes(range(32))),
+    (qel.QelValueHash_, bytes([86]) + bytes(6) + bytes(range(32))),
+    (qel.EntitySnapshot_, bytes([34]) + ENTITY_HEAD + bytes(range(22))),
+    (qel.EntitySnapshotFields_, SNAPSHOT_FIELDS),
+    (qel.EntitySnapshotPartialFields_, bytes([89, 2]) + SNAPSHOT_FIELDS[2:]),
+    (qel.PlusEntityLocalNameInstance_, bytes([84, 18]) + LOCAL_NAME),
+    (qel.PlusEntityLocalNameInstanceFields_, bytes([84, 19, 46]) + LOCAL_NAME[1:] + EMPTY_DICT),
+    (qel.PlusEntityUidInstanceFields_, bytes([84, 17, 45]) + ENTITY_HEAD + U_BYTES + EMPTY_DICT),
+    (qel.RelationType_, bytes([31]) + ENTITY_HEAD),
+])
+def test_every_class_reads_back_its_own_encoding(cls, encoding):
+    x = cls.from_bytes(encoding + b"tail")
+    assert type(x) is cls and x.to_bytes() == encoding and x.size() == len(encoding)
+    again = cls.from_bytes(encoding)
+    assert x == again and hash(x) == hash(again)
+    with pytest.raises(TypeError):
+        x < again
