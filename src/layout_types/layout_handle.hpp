@@ -29,6 +29,7 @@ struct DecimalParts;
 struct Array_;
 struct Array4_;
 struct Dict_;
+struct ErrorType_;
 struct Type_;
 struct Entity_;
 struct EntityType_;

@@ -70,6 +70,7 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::UnionType: return v.as<UnionType_>()->pretty_print(depth, multiline);
     case V::IntersectionType: return v.as<IntersectionType_>()->pretty_print(depth, multiline);
     case V::ComplementType: return v.as<ComplementType_>()->pretty_print(depth, multiline);
+    case V::ErrorType: return v.as<ErrorType_>()->pretty_print(depth, multiline);
     case V::SymbolicExpression: return v.as<SymbolicExpression_>()->pretty_print(depth, multiline);
     case V::ZExpression: return v.as<ZExpression_>()->pretty_print(depth, multiline);
     case V::TupleType: return v.as<TupleType_>()->pretty_print();
