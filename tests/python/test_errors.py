@@ -146,3 +146,47 @@ def test_results_stay_valid_when_python_code_runs_during_the_call():
     result = E(a=(i for i in items()), b="after")
     assert result.b == "after" and result.a == [0, 1, 2]
     assert [m.kept for m in made] == ["still here " * 4] * 3
+
+
+def test_refining_an_error_type():
+    open_type = E[...]
+    assert type(open_type).__name__ == "RefinedErrorType_"
+    assert open_type.to_bytes() == bytes([66, 10]) + E.to_bytes()[1:] + bytes([1, 1, 40, 0])
+    # bytes 7 and 8: the open flag and the UID flag
+    flags = [
+        (E[qel.UID], (0, 2)),
+        (E[~qel.UID,], (0, 3)),
+        (E[()], (0, 1)),
+        (E["a": qel.Int], (0, 1)),
+        (E[qel.UID, "a": qel.Int, ..., ...], (1, 2)),
+    ]
+    for refined, expected in flags:
+        assert tuple(refined.to_bytes()[7:9]) == expected
+    assert repr(E[qel.UID, "a": qel.Int, "b": qel.Float, ...]) == "Error.Foo[UID, 'a': Int, 'b': Float, ...]"
+    long_text = ("arguments to Error.Foo[ARGS] must be of the form Error.Foo[UID, 'field1': Int, 'field2': Float, "
+                 "...]. The last element can be '...' to indicate an open-ended type.")
+    short_text = ("arguments to Error.Foo[ARGS] must be of the form Error.Foo['field1': Int, 'field2': Float, ...]. "
+                  "The last element can be '...' to indicate an open-ended type.")
+    refused = [
+        (5, long_text),
+        ("x", long_text),
+        ((..., slice("a", qel.Int)), long_text),
+        ((slice("a", qel.Int, 2),), long_text),
+        (slice("a", qel.Int, 2), short_text),
+        # a bad slice is reported before a bad UID element
+        ((~qel.Int, slice("a", qel.Int, 2)), long_text),
+    ]
+    for key, message in refused:
+        with pytest.raises(ValueError) as info:
+            E[key]
+        assert str(info.value) == message
+    with pytest.raises(ValueError) as info:
+        E[qel.Int]
+    assert str(info.value).startswith("Invalid UID specification: ")
+    assert str(info.value).endswith(". For Error types, only UID is supported")
+    with pytest.raises(ValueError) as info:
+        E[~qel.Int, "a": qel.Int]
+    assert str(info.value).startswith("Invalid UID specification: ~")
+    assert str(info.value).endswith(". For Error types, only ~UID is supported")
+    with pytest.raises(TypeError):
+        E[1:qel.Int]

@@ -10,12 +10,14 @@
 #include "layout_types/uids.hpp"
 #include "python/class_kit.hpp"
 #include "python/classes/dict_iterator_objects.hpp"
+#include "python/classes/field_slices.hpp"
 #include "python/classes/type_protocol.hpp"
 #include "python/conversion.hpp"
 #include "python/error_values.hpp"
 #include "python/key_attribute_error.hpp"
 #include "python/py_value_to_dict.hpp"
 #include "python/scalar_protocol.hpp"
+#include "union_types/type_definitions.hpp"
 #include "various/constructor_fields.hpp"
 #include "various/memory/builders.hpp"
 
@@ -65,9 +67,9 @@ PyRef error_type_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
 }
 
 // The call builds its temporaries on the shelf and leaves them there: the result object takes
-// its own copy, and the outermost call from Python gives the shelf back when it returns. Moving
-// the result down over the temporaries is not done, as Python code run by the keyword
-// conversion may have made values that still point at them.
+// its own copy, and the outermost call from Python gives the shelf back when it returns, so the
+// result is never moved down over them (Python code run by the keyword conversion may make value
+// objects meanwhile; they own their bytes and nothing here writes over shelf bytes in use).
 PyRef error_type_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     const ErrorType_ t = error_type_of(self);
     const Py_ssize_t n = PyTuple_Size(args);
@@ -94,6 +96,87 @@ PyRef error_type_call(PyObject* self, PyObject* args, PyObject* kwargs) {
 }
 
 Py_hash_t error_type_hash(PyObject* self) { return sp::hash(self); }
+
+constexpr const char* kLongForm =
+    "arguments to Error.Foo[ARGS] must be of the form Error.Foo[UID, 'field1': Int, 'field2': Float, ...]. The "
+    "last element can be '...' to indicate an open-ended type.";
+constexpr const char* kShortForm =
+    "arguments to Error.Foo[ARGS] must be of the form Error.Foo['field1': Int, 'field2': Float, ...]. The last "
+    "element can be '...' to indicate an open-ended type.";
+
+// The value of an object that converts to a type; none for anything else.
+std::optional<Type_> as_type(PyObject* obj) {
+    if (PySlice_Check(obj) || obj == Py_Ellipsis) return std::nullopt;
+    auto value = py_to_qel_enum(obj);
+    if (!value) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return value->to_Type();
+}
+
+bool same_type(const Type_& a, const Type_& b) {
+    const auto x = a.to_bytes(), y = b.to_bytes();
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size()) == 0;
+}
+
+// 1 without a UID element, 2 for UID, 3 for ~UID; any other type is refused.
+std::uint8_t uid_flag(const std::optional<Type_>& element) {
+    if (!element) return 1;
+    const Type_& uid = union_types::UID();
+    if (same_type(*element, uid)) return 2;
+    if (element->layout() == Any0Variant::ComplementType) {
+        const Any0_ inner = qel_value_from_pointer_no_copy(element->to_bytes().data() + 2);
+        if (auto t = inner.to_Type(); t && same_type(*t, uid)) return 3;
+        raise_value_error("Invalid UID specification: ~" + debug_form(inner) + ". For Error types, only ~UID is supported");
+    }
+    raise_value_error("Invalid UID specification: " + debug_form(to_any0(*element)) +
+                      ". For Error types, only UID is supported");
+}
+
+// Error.Foo[...]: an optional UID element first, then 'name': Type slices, optionally ending in
+// `...` (open). The fields are written in the order met.
+PyRef error_type_getitem(PyObject* self, PyObject* key) {
+    const ErrorType_ t = error_type_of(self);
+    std::optional<Type_> uid_element;
+    bool open = false;
+    std::vector<std::pair<std::string, Any0_>> fields;
+    if (key == Py_Ellipsis) {
+        open = true;
+    } else if (PyTuple_Check(key)) {
+        const Py_ssize_t n = PyTuple_Size(key);
+        Py_ssize_t i = 0;
+        if (n > 0) {
+            uid_element = as_type(PyTuple_GetItem(key, 0));
+            if (uid_element) i = 1;
+        }
+        bool after_ellipsis = false;
+        for (; i < n; ++i) {
+            PyObject* element = PyTuple_GetItem(key, i);
+            if (element == Py_Ellipsis) {
+                after_ellipsis = true;
+            } else if (PySlice_Check(element) && !after_ellipsis && is_pair_slice_dict(element)) {
+                fields.push_back(slice_to_pair_dict(element));
+            } else {
+                raise_value_error(kLongForm);
+            }
+        }
+        open = n > 0 && PyTuple_GetItem(key, n - 1) == Py_Ellipsis;
+    } else if (PySlice_Check(key)) {
+        if (!is_pair_slice_dict(key)) raise_value_error(kShortForm);
+        fields.push_back(slice_to_pair_dict(key));
+    } else {
+        uid_element = as_type(key);
+        if (!uid_element) raise_value_error(kLongForm);
+    }
+    mem::DictMut_ builder = mem::DictMut(mem::Shelf::Default);
+    for (const auto& [name, type] : fields) builder = std::move(builder).insert(std::string_view(name), type);
+    const Dict_ dict = std::move(builder).freeze();
+    const std::uint8_t flag = uid_flag(uid_element);
+    auto refined = RefinedErrorType_::new_(t.token(), open ? 1 : 0, flag, dict);
+    if (!refined) raise_value_error(refined.error());
+    return into_py(Any0_::from(*refined));
+}
 
 // ---- the error classes -----------------------------------------------------------------------
 
@@ -205,6 +288,7 @@ QEL_PY_CLASS(ErrorType_, kit) {
         .hash<&error_type_hash>()
         .richcompare<&type_protocol::richcompare<Any0Variant::ErrorType>>()
         .call<&error_type_call>()
+        .getitem<&error_type_getitem>()
         .slot(Py_nb_invert, entry_pointer<&type_protocol::invert>())
         .method<&sp::size>("size", "size($self)\n--\n\n")
         .method<&sp::to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
