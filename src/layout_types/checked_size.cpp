@@ -252,7 +252,7 @@ Fail entity_want_refusal(Want want, Any0Variant v) {
         if (!text_or_int && v != Any0Variant::Nil) return fmt::format("a local name must be a String, an Int or Nil, not {}", name);
         break;
     case Want::Dict:
-        if (!is_dict_layout(v)) return fmt::format("entity fields must be a Dict1 or a Dict2, not {}", name);
+        if (!is_dict_layout(v)) return fmt::format("entity and error fields must be a Dict1 or a Dict2, not {}", name);
         break;
     case Want::Metadata:
         if (!is_dict_layout(v) && v != Any0Variant::Nil) return fmt::format("entity metadata must be Nil, a Dict1 or a Dict2, not {}", name);
@@ -291,6 +291,9 @@ bool check_entity(const std::uint8_t* b, const Region& r, Any0Variant v, Work& w
     case V::EntityLocalNameFields: values(7, {local_name(6), Want::Dict}); return true;
     case V::EntityUnidentifiedFields: values(6, {Want::Dict}); return true;
     case V::EntityUidFields: values(16, {Want::Dict}); return true;
+    // Error values read their fields as a dict, like the entity forms above.
+    case V::ErrorWithoutUID: values(7, {Want::Dict}); return true;
+    case V::ErrorWithUID: values(17, {Want::Dict}); return true;
     case V::EntitySnapshotFields:
     case V::EntitySnapshotPartialFields: values(35, {Want::Metadata, Want::Dict}); return true;
     case V::EntityHashedPartialFields: values(45, {Want::Metadata, Want::Dict}); return true;

@@ -103,6 +103,11 @@ def test_equality_hash_and_bytes():
         for bad in [data[:-1], data + b"\x00", data[:7 if cls is qel.ErrorWithoutUID_ else 17] + bytes([17, 1, 97])]:
             with pytest.raises(ValueError):
                 cls.from_bytes(bad)
+    # An error nested in another value is checked the same way.
+    not_a_dict = bytes([74, 1]) + E.to_bytes()[1:] + bytes([17, 1, 97])
+    with pytest.raises(ValueError, match="fields must be a Dict1 or a Dict2, not StringShort"):
+        qel.Array1_.from_bytes(bytes([40, len(not_a_dict)]) + not_a_dict)
+    assert qel.Array1_.from_bytes(bytes([40, len(a.to_bytes())]) + a.to_bytes())[0] == a
 
 
 def test_calling_an_error_type():
