@@ -199,3 +199,12 @@ TEST(ErrorBox, WrappingDropsBlankLinesAndSpaceRuns) {
     EXPECT_TRUE(without_colours(box[box.size() - 3]).starts_with("│  • linex: v")) << box[box.size() - 3];
     for (const auto& line : box) EXPECT_EQ(visible_width(without_colours(line)), 142u) << line;
 }
+
+TEST(ErrorBox, IdentityIsNotShown) {
+    const Dict_ fields = one_field("path", "/tmp/x");
+    auto with_uid = ErrorWithUID_::new_(foo(), "🍃-" + std::string(20, '7'), fields);
+    const std::string plain = ErrorWithoutUID_::new_(foo(), fields).fancy_format();
+    EXPECT_EQ(with_uid->fancy_format(), plain);
+    EXPECT_EQ(Any0_::from(*with_uid).narrow<Error_>()->fancy_format(), plain);
+    EXPECT_NE(plain.find("📂 \x1b[37mpath\x1b[0m: \x1b[36m/tmp/x\x1b[0m"), std::string::npos);
+}
