@@ -31,6 +31,7 @@ demo: build
 
 bench: build
 	@$(BUILD_DIR)/bench/qel_bench
+	@$(PYTHON_ENV) PYTHONPATH=$(PYTHON_PKG) $(PYTHON) bench/bench_boundary.py
 
 # Longer fuzzing on demand; findings and new inputs stay in the build tree. FUZZ_TARGET is
 # from_bytes (every entry that takes bytes from outside, and what is done with what they accept)

@@ -19,6 +19,7 @@
 #include "python/gil.hpp"
 #include "python/module_surface.hpp"
 #include "python/type_values.hpp"
+#include "various/bytes_to_qel_value.hpp"
 
 namespace qel::python::probe {
 namespace {
@@ -235,7 +236,22 @@ PyRef fourier(PyObject*, PyObject* args, PyObject* kwargs) {
                                                     static_cast<Py_ssize_t>(bytes.size())));
 }
 
+// The checked decoder for bytes from a peer, with the caller's limits: the number of bytes the
+// decoded value re-encodes to, or ValueError with the refusal's text form.
+constexpr const char* kPeerDecode[] = {"data", "max_bytes", "max_depth", "max_values"};
+PyRef peer_decode(PyObject*, PyObject* args, PyObject* kwargs) {
+    const CallArguments a = bind_arguments("peer_decode", kPeerDecode, args, kwargs);
+    const std::string_view data = a.bytes(0);
+    const various::BinaryDecodeLimits limits{static_cast<std::size_t>(a.i64(1)), static_cast<std::size_t>(a.i64(2)),
+                                             static_cast<std::size_t>(a.i64(3))};
+    auto v = various::bytes_to_qel_value_nested_checked(
+        {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, limits);
+    if (!v) raise_value_error(v.error().to_string());
+    return from_i64(static_cast<std::int64_t>(v->to_bytes().size()));
+}
+
 PyMethodDef g_methods[] = {
+    {"peer_decode", fn<&peer_decode>(), METH_VARARGS | METH_KEYWORDS, "peer_decode(data, max_bytes, max_depth, max_values)\n--\n\n"},
     {"field_slice", fn<&field_slice>(), METH_VARARGS | METH_KEYWORDS, "field_slice(s)\n--\n\n"},
     {"fourier", fn<&fourier>(), METH_VARARGS | METH_KEYWORDS, "fourier(items, inverse)\n--\n\n"},
     {"bind", fn<&bind>(), METH_VARARGS | METH_KEYWORDS, "bind(a, b)\n--\n\n"},
