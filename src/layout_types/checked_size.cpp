@@ -389,9 +389,62 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
     return std::nullopt;
 }
 
-}  // namespace
+// Layouts whose readers trust more than the size: their content is looked into above.
+bool has_content_rules(Any0Variant v) {
+    using V = Any0Variant;
+    switch (v) {
+    case V::Bool: case V::StringShort: case V::StringMedium: case V::StringLong: case V::Decimal:
+    case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
+    case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
+    case V::EntityLocalName: case V::EntityLocalNameFields: case V::EntityUnidentifiedFields: case V::EntityUidFields:
+    case V::EntitySnapshotFields: case V::EntitySnapshotPartialFields: case V::EntityHashedPartialFields:
+    case V::MinusEntityType: case V::PlusEntityUidInstance: case V::MinusEntityUidInstance:
+    case V::PlusEntityUidInstanceFields: case V::PlusEntityLocalNameInstance: case V::MinusEntityLocalNameInstance:
+    case V::PlusEntityLocalNameInstanceFields:
+        return true;
+    default:
+        return is_contiguous_container(v);
+    }
+}
 
-std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
+// Per one-byte header code: the size of a value of that code that holds nothing to look into
+// (numbers, nil, times...), else 0. Runs of such values are passed over without a work entry each.
+// Per one-byte header code: true when a value of that code holds nothing to look into, whatever
+// its size rule (bytes, for instance).
+const std::array<bool, 256>& leaf_codes() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (std::size_t code = 0; code < 256; ++code) {
+            const std::uint8_t v = kVariantOfHeader1[code];
+            if (v == 255) continue;
+            const SizeKind k = kLayouts[v].size.kind;
+            t[code] = (k == SizeKind::Fixed || k == SizeKind::LengthField || k == SizeKind::WholeSize) &&
+                      !has_content_rules(static_cast<Any0Variant>(v));
+        }
+        return t;
+    }();
+    return table;
+}
+
+const std::array<std::uint8_t, 256>& plain_fixed_sizes() {
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (std::size_t code = 0; code < 256; ++code) {
+            const std::uint8_t v = kVariantOfHeader1[code];
+            if (v == 255) continue;
+            const SizeRule& rule = kLayouts[v].size;
+            if (rule.kind == SizeKind::Fixed && !has_content_rules(static_cast<Any0Variant>(v))) t[code] = rule.base;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The walk below. With `quick`, values without nested content are checked where they stand in
+// their run instead of each through a work entry; every check is still made and the work budget
+// charged alike, so the quick walk accepts exactly what the plain one accepts. Its refusal texts
+// may differ in which fault is named first, so a refusal is always taken from the plain walk.
+std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quick) {
     auto outer = checked_size_of_value(bytes);
     if (!outer) return outer;
     const std::uint8_t* input = bytes.data();
@@ -402,6 +455,9 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
     // local-name wrappers' first values be measured again, so the work is bounded as well.
     std::size_t budget = 64 * bytes.size() + 1024;
     std::vector<Region> work = {{0, *outer, false, false, Want::Any, input}};
+    const std::array<std::uint8_t, 256>& plain_size = plain_fixed_sizes();
+    const std::array<bool, 256>& is_leaf = leaf_codes();
+    constexpr auto kStringShortCode = static_cast<std::uint8_t>(HeaderCode::StringShort);
     while (!work.empty()) {
         Region r = work.back();
         work.pop_back();
@@ -428,8 +484,31 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
                     pos += len;
                     continue;
                 }
+                if (quick && r.want == Want::Any) {
+                    const std::size_t left = r.end - pos;
+                    std::size_t plain = plain_size[code];
+                    if (plain == 0 && code == kStringShortCode && left >= 2) {
+                        // A short text: its one check, UTF-8, made here.
+                        plain = 2 + std::size_t(b[pos + 1]);
+                        if (plain <= left && !various::is_valid_utf8({reinterpret_cast<const char*>(b) + pos + 2, plain - 2}))
+                            return std::unexpected(std::string());
+                    }
+                    if (plain != 0 && plain <= left) {
+                        if (budget-- == 0) return std::unexpected(std::string());
+                        pos += plain;
+                        if (r.pairs) awaiting_value = !awaiting_value;
+                        continue;
+                    }
+                }
                 auto size = checked_size_of_value({b + pos, r.end - pos});
                 if (!size) return size;
+                if (quick && r.want == Want::Any && is_leaf[code]) {
+                    // Sized by a length field and holding nothing to look into: done.
+                    if (budget-- == 0) return std::unexpected(std::string());
+                    pos += *size;
+                    if (r.pairs) awaiting_value = !awaiting_value;
+                    continue;
+                }
                 work.push_back({pos, pos + *size, false, false, r.want, b});
                 pos += *size;
                 if (r.pairs) awaiting_value = !awaiting_value;
@@ -468,6 +547,13 @@ std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
         if (refused) return std::unexpected(std::move(*refused));
     }
     return outer;
+}
+
+}  // namespace
+
+std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
+    if (auto quick = nested_sizes(bytes, true)) return quick;
+    return nested_sizes(bytes, false);
 }
 
 }  // namespace qel::layout_types
