@@ -396,14 +396,16 @@ bool has_content_rules(Any0Variant v) {
     case V::Bool: case V::StringShort: case V::StringMedium: case V::StringLong: case V::Decimal:
     case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
     case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
-    case V::EntityLocalName: case V::EntityLocalNameFields: case V::EntityUnidentifiedFields: case V::EntityUidFields:
-    case V::EntitySnapshotFields: case V::EntitySnapshotPartialFields: case V::EntityHashedPartialFields:
-    case V::MinusEntityType: case V::PlusEntityUidInstance: case V::MinusEntityUidInstance:
-    case V::PlusEntityUidInstanceFields: case V::PlusEntityLocalNameInstance: case V::MinusEntityLocalNameInstance:
-    case V::PlusEntityLocalNameInstanceFields:
         return true;
-    default:
-        return is_contiguous_container(v);
+    default: {
+        if (is_contiguous_container(v)) return true;
+        // The entity and error forms: asked of `check_entity` itself, on a blank value, so that a
+        // form it learns to look into is never passed over.
+        static constexpr std::uint8_t blank[64] = {};
+        Work ignored;
+        Fail refused;
+        return check_entity(blank, Region{0, sizeof blank, false, false, Want::Any, blank}, v, ignored, refused);
+    }
     }
 }
 
