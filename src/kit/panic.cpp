@@ -11,5 +11,8 @@ void panic_unwrap_err(std::string_view error_debug) {
 }
 
 void panic_unwrap_none() { throw Panic("called `Option::unwrap()` on a `None` value"); }
+void panic_unwrap_none_at(PanicLocation location) {
+    throw Panic("called `Option::unwrap()` on a `None` value", location);
+}
 
 }  // namespace qel

@@ -9,6 +9,11 @@
 
 namespace qel::fx::codebase_manager {
 
+std::optional<layout_types::Any0_> PythonMethodRecord::call(std::span<const layout_types::Any0_>) {
+    panic("not yet implemented: calling a Python method");
+}
+
+
 MethodID MethodID::snapshot(std::span<const std::uint8_t, 28> entity_snapshot) {
     MethodID id;
     id.tag = kSnapshot;

@@ -24,6 +24,7 @@
 #include "hash_radix_index/radix_index.hpp"
 #include "kit/lazy_cell.hpp"
 #include "kit/poison_rw_lock.hpp"
+#include "layout_types/any0.hpp"
 
 namespace qel::fx::codebase_manager {
 
@@ -47,6 +48,10 @@ struct MethodID {
 class PythonMethodRecord {
 public:
     virtual ~PythonMethodRecord() = default;
+    // Runs the method on the final arguments (in parameter order); its result as a value on the
+    // calling thread's shelf, or none when the method raised and the next one is to be tried.
+    // A record of the binding layer overrides it; the base has no interpreter to call.
+    virtual std::optional<layout_types::Any0_> call(std::span<const layout_types::Any0_> args);
 };
 
 struct CompiledMethod {
