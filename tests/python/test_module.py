@@ -100,7 +100,7 @@ def test_functions_have_their_signatures_and_unbuilt_ones_answer_not_yet_impleme
         "initialized. Failures remain observable through Pelmarix status and do not\n"
         "prevent local-only use of the library.")
     with pytest.raises(qel.PanicException, match="^not yet implemented$"):
-        qel.fill_in_missing_list(1, vals_to_fill=2, required_by_keyword=3)
+        qel.monkey_patching_rs.combine_qelopchain_qelopchain(1, op2=2)
 
 
 @pytest.mark.parametrize("call", [

@@ -2,7 +2,6 @@
 // function UID, and the slot filling its argument binding uses.
 #include "fx/codebase_manager/legacy_call.hpp"
 #include "fx/codebase_manager/op_call.hpp"
-#include "fx/type_store_manager/error_values.hpp"
 #include "python/arguments.hpp"
 #include "python/class_kit.hpp"
 #include "python/conversion.hpp"
@@ -32,22 +31,10 @@ layout_types::Array_ array_argument(const CallArguments& args, std::size_t i) {
                 .narrow<layout_types::Array_>();
 }
 
-// The text an error value is raised with: until the errors' boxed display exists, the error's
-// type line and one "field: text" line per field, so that no field is cut or wrapped.
+// The text an error value is raised with: its boxed display.
 std::string error_text(const Any0_& error) {
-    auto e = error.as<layout_types::ErrorWithoutUID_>();
-    if (!e) return error.repr();
-    const std::string printed = fx::type_store_manager::error_value_text(*e);
-    std::string out = printed.substr(0, printed.find('('));
-    const Any0_ fields = layout_types::qel_value_from_pointer_no_copy(e->ptr() + 7);
-    if (auto d = fields.narrow<layout_types::Dict_>())
-        for (const auto& [key, value] : fx::codebase_manager::dict_pairs(*d)) {
-            auto k = key.narrow<layout_types::String_>();
-            auto v = value.narrow<layout_types::String_>();
-            out += "\n" + (k ? std::string(k->as_str()) : key.repr()) + ": " +
-                   (v ? std::string(v->as_str()) : value.repr());
-        }
-    return out;
+    if (auto e = error.as<layout_types::ErrorWithoutUID_>()) return e->fancy_format();
+    return error.as<layout_types::ErrorWithUID_>()->fancy_format();
 }
 
 }  // namespace
