@@ -60,8 +60,14 @@ TEST(MethodSignatures, CatalogueAndConversion) {
 }
 
 TEST(MethodDispatchStore, GeneratedRowsAreFoundThroughTheIndex) {
+    // The generated rows come first, in order; other tests of this binary may have appended
+    // methods of their own (under keys no generated row has).
     const auto rows = list_method_dispatch_store();
-    ASSERT_EQ(rows.size(), kGeneratedMethodRows.size());
+    ASSERT_GE(rows.size(), kGeneratedMethodRows.size());
+    for (std::size_t i = 0; i < kGeneratedMethodRows.size(); ++i) {
+        ASSERT_TRUE(std::holds_alternative<CompiledMethod>(rows[i].second));
+        EXPECT_EQ(std::get<CompiledMethod>(rows[i].second).entry, kGeneratedMethodRows[i].entry);
+    }
     const MethodID cross = id_of({0x1b, 0xed, 0xfc, 0xad, 0xe9, 0x51, 0xdf, 0x96, 0xe6, 0xd2}, 0);
     MethodID expected = cross;
     const std::uint8_t tail[12] = {0x54, 0x76, 0x65, 0x76, 0x57, 0x56, 0x75, 0x43, 0x67, 0x65, 0x76, 0x71};
