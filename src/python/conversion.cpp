@@ -206,28 +206,46 @@ std::string item_failure(PyObject* item, const std::string& reason) {
            " could not be converted to a Qel value. Reason: " + reason;
 }
 
+std::optional<std::string> write_py_item(mem::BufferControl& bc, PyObject* obj);
+
 // The items of an exact list or tuple as one array at the cursor.
 std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq, bool is_list) {
     mem::BufferControl n = mem::nested(bc);
     n = mem::write_raw(n, layout_types::HeaderCode::Array2);
     n = mem::write_raw(n, std::uint64_t{0});
+    // Every item is one level deeper than the sequence. The level is entered once, before the
+    // first item, for all of them: each item entering and leaving it in turn meets the same limit.
+    std::optional<RecursionGuard> items_level;
     if (is_list) {
-        // Through the list's iterator: Python code run while items convert may grow or shrink the
-        // list, and the iterator sees items appended meanwhile and stops early when it shrinks.
-        PyRef it = PyRef::steal(PyObject_GetIter(seq));
-        if (!it) return take_python_error_text();
-        while (PyRef item = PyRef::steal(PyIter_Next(it.get()))) {
-            if (auto failure = write_py(n, item.get())) return "ValueError: " + item_failure(item.get(), *failure);
+        // By index, reading the length again before each item, as the list's iterator does:
+        // Python code run while items convert may grow or shrink the list. Each item is held
+        // while it converts, in case that code drops it from the list.
+        for (Py_ssize_t i = 0; i < PyList_Size(seq); ++i) {
+            PyObject* item = PyList_GetItem(seq, i);
+            if (!item) return take_python_error_text();
+            if (!items_level) items_level.emplace(" while converting a Python object to a value");
+            Py_INCREF(item);
+            std::optional<std::string> failure;
+            try {
+                failure = write_py_item(n, item);
+                if (failure) failure = "ValueError: " + item_failure(item, *failure);
+            } catch (...) {
+                Py_DECREF(item);
+                throw;
+            }
+            Py_DECREF(item);
+            if (failure) return failure;
         }
-        if (PyErr_Occurred()) return take_python_error_text();
     } else {
         const Py_ssize_t len = PyTuple_Size(seq);
         for (Py_ssize_t i = 0; i < len; ++i) {
             PyObject* item = PyTuple_GetItem(seq, i);
             if (!item) return take_python_error_text();
-            if (auto failure = write_py(n, item)) return "ValueError: " + item_failure(item, *failure);
+            if (!items_level) items_level.emplace(" while converting a Python object to a value");
+            if (auto failure = write_py_item(n, item)) return "ValueError: " + item_failure(item, *failure);
         }
     }
+    items_level.reset();
     const std::uint64_t size = mem::finish_short_form(n.start, n.current, 41, 40);
     mem::apply(bc, mem::WriteResult{size, n.total_data_shift, n.end});
     return std::nullopt;
@@ -235,6 +253,11 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
 
 std::optional<std::string> write_py(mem::BufferControl& bc, PyObject* obj) {
     RecursionGuard nesting(" while converting a Python object to a value");
+    return write_py_item(bc, obj);
+}
+
+// One object at the cursor, its own nesting level already entered.
+std::optional<std::string> write_py_item(mem::BufferControl& bc, PyObject* obj) {
     PyTypeObject* type = Py_TYPE(obj);
     if (obj == Py_None) {
         mem::write_into(bc, mem::Nil{});
