@@ -35,7 +35,7 @@ std::optional<std::string> check_sized_array(std::string_view name, std::uint8_t
 
 }  // namespace
 
-std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Variant v, ValueBytes b) {
+std::optional<std::string> layout_refusal(Any0Variant v, ValueBytes b) {
     std::optional<std::string> refused;
     if (v == Any0Variant::Array1) refused = check_array1(b);
     else if (v == Any0Variant::Array2) refused = check_array2(b);
@@ -47,7 +47,11 @@ std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Vari
         else if (v == Any0Variant::Array4) refused = check_sized_array("Array4", 32, 14, b);
         else if (v == Any0Variant::Array5) refused = check_sized_array("Array5", 33, 28, b);
     }
-    if (refused) return std::unexpected(std::move(*refused));
+    return refused;
+}
+
+std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Variant v, ValueBytes b) {
+    if (auto refused = layout_refusal(v, b)) return std::unexpected(std::move(*refused));
     return copy_to_shelf(b);
 }
 

@@ -119,6 +119,8 @@ struct PointerLayoutHandle {
 // Checks that the bytes hold a value of layout V and copies them. Array1 and Array2 keep the
 // exact texts of their own checks (they ask for the exact length).
 std::expected<const std::uint8_t*, std::string> checked_copy_for_layout(Any0Variant v, ValueBytes b);
+// The same checks alone: the refusal text, or none when the bytes may be read as they are.
+std::optional<std::string> layout_refusal(Any0Variant v, ValueBytes b);
 
 template <class Derived, Any0Variant V>
 std::expected<Derived, std::string> PointerLayoutHandle<Derived, V>::from_bytes(ValueBytes b) {

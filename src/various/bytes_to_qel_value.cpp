@@ -6,7 +6,10 @@ namespace qel::various {
 
 using namespace layout_types;
 
-std::expected<Any0_, std::string> decode_qel_value_layout(ValueBytes input) {
+namespace {
+
+// With `in_place`, the handle points into `input` instead of a copy on the shelf.
+std::expected<Any0_, std::string> decode_layout(ValueBytes input, bool in_place) {
     if (input.empty()) return std::unexpected(std::string("Qel value is empty"));
     std::uint8_t first = input[0];
     if (first == kStoredElsewhere)
@@ -33,9 +36,19 @@ std::expected<Any0_, std::string> decode_qel_value_layout(ValueBytes input) {
             return std::unexpected(std::move(checked.error()));
         return qel_value_from_pointer_no_copy(input.data());
     }
+    if (in_place) {
+        if (auto refused = layout_refusal(static_cast<Any0Variant>(v), input)) return std::unexpected(std::move(*refused));
+        return qel_value_from_pointer_no_copy(input.data());
+    }
     auto copy = checked_copy_for_layout(static_cast<Any0Variant>(v), input);
     if (!copy) return std::unexpected(std::move(copy.error()));
     return qel_value_from_pointer_no_copy(*copy);
 }
+
+}  // namespace
+
+std::expected<Any0_, std::string> decode_qel_value_layout(ValueBytes input) { return decode_layout(input, false); }
+
+std::expected<Any0_, std::string> decode_qel_value_layout_in_place(ValueBytes input) { return decode_layout(input, true); }
 
 }  // namespace qel::various

@@ -14,6 +14,10 @@ namespace qel::various {
 // input, and builds the handle; layouts held elsewhere get a copy of the whole input on the
 // calling thread's shelf (bytes after the value are copied along and ignored).
 std::expected<layout_types::Any0_, std::string> decode_qel_value_layout(layout_types::ValueBytes input);
+// The same checks and refusals, with the handle pointing into `input` itself: for a caller that
+// copies the value elsewhere at once (a Python value object takes a block of its own), so the
+// shelf copy would only be made to be copied again.
+std::expected<layout_types::Any0_, std::string> decode_qel_value_layout_in_place(layout_types::ValueBytes input);
 
 }  // namespace qel::various
 

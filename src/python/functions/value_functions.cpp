@@ -35,7 +35,8 @@ QEL_PY_FUNCTION(qel_value_to_py, "qel_value_to_py", module, args) {
 
 QEL_PY_FUNCTION(bytes_to_qel_value_, "bytes_to_qel_value_", module, args) {
     std::string_view b = args.bytes(0);
-    auto v = various::decode_qel_value_layout({reinterpret_cast<const std::uint8_t*>(b.data()), b.size()});
+    // The value object copies the bytes into its own block while `b` is still held.
+    auto v = various::decode_qel_value_layout_in_place({reinterpret_cast<const std::uint8_t*>(b.data()), b.size()});
     if (!v) raise_value_error(v.error());
     return into_py(*v);
 }
