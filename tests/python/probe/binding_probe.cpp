@@ -18,6 +18,7 @@
 #include "python/functions.hpp"
 #include "python/gil.hpp"
 #include "python/module_surface.hpp"
+#include "python/python_method.hpp"
 #include "python/type_values.hpp"
 #include "various/bytes_to_qel_value.hpp"
 
@@ -250,7 +251,32 @@ PyRef peer_decode(PyObject*, PyObject* args, PyObject* kwargs) {
     return from_i64(static_cast<std::int64_t>(v->to_bytes().size()));
 }
 
+// A Python method as the dispatch store keeps it: `set_python_method` makes the record,
+// `call_python_method` runs it on the converted items and answers the encoding of its result,
+// or None when the method was skipped.
+std::shared_ptr<fx::codebase_manager::PythonMethodRecord> g_python_method;
+constexpr const char* kFn[] = {"fn"};
+PyRef set_python_method(PyObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* fn = bind_arguments("set_python_method", kFn, args, kwargs)[0];
+    PyRef globals = PyRef::checked(PyDict_New());
+    g_python_method = make_python_method(globals.get(), fn);
+    return none();
+}
+PyRef call_python_method(PyObject*, PyObject* args, PyObject* kwargs) {
+    PyObject* items = bind_arguments("call_python_method", kList, args, kwargs)[0];
+    auto values = py_iterable_to_vec_of_enum(items);
+    if (!values) raise_value_error(values.error());
+    auto record = g_python_method;
+    auto out = record->call(*values);
+    if (!out) return none();
+    const auto bytes = out->to_bytes();
+    return PyRef::checked(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<Py_ssize_t>(bytes.size())));
+}
+
 PyMethodDef g_methods[] = {
+    {"set_python_method", fn<&set_python_method>(), METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"call_python_method", fn<&call_python_method>(), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"peer_decode", fn<&peer_decode>(), METH_VARARGS | METH_KEYWORDS, "peer_decode(data, max_bytes, max_depth, max_values)\n--\n\n"},
     {"field_slice", fn<&field_slice>(), METH_VARARGS | METH_KEYWORDS, "field_slice(s)\n--\n\n"},
     {"fourier", fn<&fourier>(), METH_VARARGS | METH_KEYWORDS, "fourier(items, inverse)\n--\n\n"},
