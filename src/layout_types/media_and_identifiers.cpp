@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "various/memory/entity_builders.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/any0.hpp"
 #include "layout_types/uids.hpp"
@@ -89,8 +90,10 @@ std::expected<TX_, std::string> TX_::new_(std::string_view text) {
 }
 
 std::expected<StreamNamed_, std::string> StreamNamed_::new_(std::string_view uid_text) {
-    auto uid = PlatonicUID_::new_(uid_text);
-    if (!uid) return std::unexpected(std::move(uid.error()));
+    // The leaf prefix is optional; the digits alone are the UID.
+    if (uid_text.size() > 4 && uid_text.starts_with("\xF0\x9F\x8D\x83-")) uid_text.remove_prefix(5);
+    auto uid = PlatonicUID_::parse_bare_hex(uid_text);
+    if (!uid) return std::unexpected(various::memory::invalid_uid_error_text(uid.error()));
     StreamNamed_ s;
     s.bytes[0] = 64;
     s.bytes[1] = 1;

@@ -1,4 +1,5 @@
 #include "layout_types/text_forms.hpp"
+#include "layout_types/pipeline_values.hpp"
 
 #include <fmt/format.h>
 
@@ -113,6 +114,13 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::EntityLocalNameFields: return entity_pretty_print(v, depth, multiline);
     case V::ErrorWithoutUID:
     case V::ErrorWithUID: return error_pretty_print(*v.narrow<Error_>(), depth, multiline);
+    case V::QelOpChain:
+    case V::QelOpEmptyUID:
+    case V::QelOpEmptyHash:
+    case V::LazyValue:
+    case V::CollectingOp:
+    case V::StreamNamed:
+    case V::StreamDerived: return pipeline_pretty_print(v, depth, multiline);
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};

@@ -1,9 +1,17 @@
 #include "various/pending_services.hpp"
 
+#include "layout_types/pipeline_values.hpp"
+
 namespace qel::various {
 
-std::expected<layout_types::Any0_, std::string> evaluate_lazy_value(const layout_types::LazyValue_&) {
-    return std::unexpected(std::string("lazy values cannot be evaluated yet"));
+// A lazy value is an initial value followed by a chain; anything else is refused before its
+// bytes are read further. Without terms the initial value is the result; running a term needs
+// the op calls, which are not available yet.
+std::expected<layout_types::Any0_, std::string> evaluate_lazy_value(const layout_types::LazyValue_& lazy) {
+    auto parts = layout_types::lazy_value_parts(lazy);
+    if (!parts) return std::unexpected(std::move(parts.error()));
+    if (!layout_types::qelop_chain_nth(parts->second, 0)) return parts->first;
+    return std::unexpected(std::string("not yet implemented: applying a QelOpChain"));
 }
 
 std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32>) { return std::nullopt; }

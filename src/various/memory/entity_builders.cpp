@@ -31,8 +31,6 @@ void set_header(const BufferControl& bc, std::uint64_t offset, std::uint8_t code
 
 }  // namespace detail
 
-namespace {
-
 // "InvalidUID: " and the text form of the error value (type "InvalidUID", one field
 // "description"). The full text forms of error values arrive with the value printer; until then
 // the description is shown as a one-line literal.
@@ -55,6 +53,8 @@ std::string invalid_uid_error_text(std::string_view description) {
     if (one_line.size() <= 80) return "InvalidUID: " + one_line;
     return "InvalidUID: Error.InvalidUID(\n  " + item + "\n)";
 }
+
+namespace {
 
 BufferControl write_token(BufferControl bc, const EntityToken& token) {
     return write_raw(bc, std::span<const std::uint8_t>(token.data(), token.size()));

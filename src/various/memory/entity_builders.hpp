@@ -175,4 +175,7 @@ EntityUnidentifiedMut_ EntityMut(std::string_view type_name, P&& parent) {
     return EntityMut(token, get_buffer_control(parent));
 }
 
+// "InvalidUID: " and the text form of the "InvalidUID" error with that description.
+std::string invalid_uid_error_text(std::string_view description);
+
 }  // namespace qel::various::memory

@@ -1,0 +1,38 @@
+#pragma once
+// The codebase manager's writers of pipeline values: an op with its trailing arguments as a
+// pipeline stage, two ops composed into one chain, two chains concatenated, a value or a lazy
+// value piped into a chain (a lazy value), a chain put in front of a collecting op; and the
+// appliers that run them.
+//
+// Running ops is not available yet: applying a chain with at least one term, and the pipeline
+// partials of ops named by UID or by hash, answer "not yet implemented" (see the architecture
+// notes' temporary seams).
+#include <expected>
+#include <string>
+
+#include "layout_types/any0.hpp"
+
+namespace qel::fx::codebase_manager {
+
+namespace lt = layout_types;
+
+lt::QelOpChain_ combine_qelopchain_qelopchain(const lt::QelOpChain_& a, const lt::QelOpChain_& b);
+lt::LazyValue_ combine_qelval_qelopchain(const lt::Any0_& value, const lt::QelOpChain_& chain);
+// A new lazy value: the same initial value, the lazy value's terms and then the chain's terms.
+// A lazy value that is not an initial value followed by a chain is refused.
+std::expected<lt::LazyValue_, std::string> combine_lazyval_qelopchain(const lt::LazyValue_& lazy,
+                                                                      const lt::QelOpChain_& chain);
+// A new collecting op whose stages are the chain's terms and then the collecting op's stages.
+std::expected<lt::CollectingOp_, std::string> combine_qelopchain_collectingop(const lt::QelOpChain_& chain,
+                                                                              const lt::CollectingOp_& op);
+
+// The chain that stands for an op as a pipeline stage, its trailing arguments curried.
+std::expected<lt::QelOpChain_, std::string> prepare_qelop_for_pipeline(const lt::QelOp_& op, const lt::Array_& args,
+                                                                       const lt::Dict_& kwargs);
+// Both ops prepared without arguments, left first, and concatenated.
+std::expected<lt::QelOpChain_, std::string> compose_qelops(const lt::QelOp_& a, const lt::QelOp_& b);
+
+// Applies the chain to the input, term by term.
+std::expected<lt::Any0_, std::string> apply_qelop_chain(const lt::QelOpChain_& chain, const lt::Any0_& input);
+
+}  // namespace qel::fx::codebase_manager
