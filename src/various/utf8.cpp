@@ -1,6 +1,7 @@
 #include "various/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qel::various {
 
@@ -51,7 +52,18 @@ std::size_t utf8_sequence_length(std::string_view bytes) noexcept {
 }
 
 bool is_valid_utf8(std::string_view bytes) noexcept {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     while (!bytes.empty()) {
+        // Runs of ASCII, the common case, pass 16 bytes at a time: each such byte is a whole
+        // character on its own.
+        while (bytes.size() >= 16) {
+            std::uint64_t a, b;
+            std::memcpy(&a, bytes.data(), 8);
+            std::memcpy(&b, bytes.data() + 8, 8);
+            if ((a | b) & kHighBits) break;
+            bytes.remove_prefix(16);
+        }
+        if (bytes.empty()) break;
         std::size_t n = utf8_sequence_length(bytes);
         if (n == 0) return false;
         bytes.remove_prefix(n);
