@@ -428,6 +428,22 @@ const std::array<bool, 256>& leaf_codes() {
     return table;
 }
 
+// Per one-byte header code of an array, dict or set laid out member after member: the bytes
+// before its members (the code and the length field), else 0.
+const std::array<std::uint8_t, 256>& container_heads() {
+    static const std::array<std::uint8_t, 256> table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (std::size_t code = 0; code < 256; ++code) {
+            const std::uint8_t v = kVariantOfHeader1[code];
+            if (v == 255 || !is_contiguous_container(static_cast<Any0Variant>(v))) continue;
+            const SizeRule& rule = kLayouts[v].size;
+            t[code] = static_cast<std::uint8_t>(rule.offset + rule.width);
+        }
+        return t;
+    }();
+    return table;
+}
+
 const std::array<std::uint8_t, 256>& plain_fixed_sizes() {
     static const std::array<std::uint8_t, 256> table = [] {
         std::array<std::uint8_t, 256> t{};
@@ -459,6 +475,9 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
     std::vector<Region> work = {{0, *outer, false, false, Want::Any, input}};
     const std::array<std::uint8_t, 256>& plain_size = plain_fixed_sizes();
     const std::array<bool, 256>& is_leaf = leaf_codes();
+    const std::array<std::uint8_t, 256>& container_head = container_heads();
+    constexpr auto kDict1Code = static_cast<std::uint8_t>(HeaderCode::Dict1);
+    constexpr auto kDict2Code = static_cast<std::uint8_t>(HeaderCode::Dict2);
     constexpr auto kStringShortCode = static_cast<std::uint8_t>(HeaderCode::StringShort);
     while (!work.empty()) {
         Region r = work.back();
@@ -507,6 +526,16 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
                 if (quick && r.want == Want::Any && is_leaf[code]) {
                     // Sized by a length field and holding nothing to look into: done.
                     if (budget-- == 0) return std::unexpected(std::string());
+                    pos += *size;
+                    if (r.pairs) awaiting_value = !awaiting_value;
+                    continue;
+                }
+                if (quick && r.want == Want::Any && container_head[code] != 0) {
+                    // A nested array or dict: straight to the run of its members, which is all
+                    // the plain walk would push when it came to look inside it.
+                    if (budget-- == 0) return std::unexpected(std::string());
+                    const bool is_dict = code == kDict1Code || code == kDict2Code;
+                    work.push_back({pos + container_head[code], pos + *size, true, true, Want::Any, b, is_dict});
                     pos += *size;
                     if (r.pairs) awaiting_value = !awaiting_value;
                     continue;
