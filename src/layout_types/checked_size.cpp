@@ -217,6 +217,9 @@ bool is_contiguous_container(Any0Variant v) {
     switch (v) {
     case Any0Variant::Array1: case Any0Variant::Array2: case Any0Variant::Dict1: case Any0Variant::Dict2:
     case Any0Variant::Set1: case Any0Variant::Set2:
+    // Pipelines: a run of whole values after the header and length, read like an array's.
+    case Any0Variant::QelOpChain: case Any0Variant::CollectingOp: case Any0Variant::LazyValue:
+    case Any0Variant::StreamDerived:
         return true;
     default:
         return false;

@@ -197,3 +197,25 @@ def test_streams(c, u):
     for text in ("ab" * 9 + "a", "ab" * 10 + "a", "zz" + "ab" * 9):
         with pytest.raises(ValueError, match="^InvalidUID: Error.InvalidUID"):
             qel.StreamNamed_(text)
+
+
+@pytest.mark.parametrize(
+    "cls, data",
+    [
+        (qel.QelOpChain_, bytes([25, 5, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5])),  # payload is no values
+        (qel.QelOpChain_, bytes([25, 9, 0, 0, 0, 0, 0, 0, 0])),  # length past the end
+        (qel.QelOpChain_, bytes([25] + [0] * 8 + [0])),  # a byte after the value
+        (qel.LazyValue_, bytes([28, 3, 0, 0, 0, 0, 0, 0, 0, 99, 0, 0])),
+        (qel.CollectingOp_, bytes([27, 1, 0, 0, 0, 0, 0, 0, 0, 200])),
+        (qel.StreamDerived_, bytes([64, 2, 12, 0, 0, 0, 0, 0, 0, 0, 64, 1] + [0] * 10)),  # no stage
+        (qel.QelOpEmptyUID_, bytes([24] + [0] * 5)),
+    ],
+)
+def test_from_bytes_takes_only_one_whole_value(cls, data):
+    with pytest.raises(ValueError):
+        cls.from_bytes(data)
+
+
+def test_from_bytes_round_trips(c):
+    for v in (c, 5 | c, c | qel.CollectingOp_([[], None]), qel.StreamNamed_("ab" * 10) | c):
+        assert type(v).from_bytes(v.to_bytes()) == v

@@ -67,6 +67,11 @@ PyRef whole_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     if (!copy->is_inline() && copy->to_bytes().size() != bytes.size())
         raise_value_error(fmt::format("{} claims {} bytes, received {}", copy->layout().name, copy->to_bytes().size(),
                                       bytes.size()));
+    // A derived stream is a named root and at least one stage: readers rely on both.
+    if (auto s = copy->as<StreamDerived_>()) {
+        if (!stream_derived_root(*s)) raise_value_error("StreamDerived payload must begin with StreamNamed");
+        if (stream_derived_stages(*s).empty()) raise_value_error("StreamDerived requires at least one QelOp term");
+    }
     return into_py(*copy);
 }
 
