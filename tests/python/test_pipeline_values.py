@@ -219,3 +219,21 @@ def test_from_bytes_takes_only_one_whole_value(cls, data):
 def test_from_bytes_round_trips(c):
     for v in (c, 5 | c, c | qel.CollectingOp_([[], None]), qel.StreamNamed_("ab" * 10) | c):
         assert type(v).from_bytes(v.to_bytes()) == v
+
+
+CROSS = "🧊-662d3ae0bd1435edd3bb-547665765756754367657671"
+
+
+@pytest.mark.parametrize("args, kwargs", [
+    ([[1, 0, 0], [0, 1, 0]], {}),      # positional: the fast path
+    ([[1, 0, 0]], {"y": [0, 1, 0]}),   # a keyword: the full call
+])
+def test_calling_an_op_by_uid(args, kwargs):
+    out = qel.QelOpEmptyUID_(CROSS)(*args, **kwargs)
+    z = b"".join(bytes([11]) + v.to_bytes(8, "little", signed=True) for v in (0, 0, 1))
+    assert out.to_bytes() == bytes([40, 27]) + z
+
+
+def test_calling_an_op_by_uid_refuses_unconvertible_arguments():
+    with pytest.raises(ValueError):
+        qel.QelOpEmptyUID_(CROSS)(object())

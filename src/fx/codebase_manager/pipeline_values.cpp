@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "fx/codebase_manager/op_call.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/text_forms.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/pipeline_values.hpp"
 #include "various/memory/builders.hpp"
@@ -77,9 +81,19 @@ std::expected<QelOpChain_, std::string> prepare_qelop_for_pipeline(const QelOp_&
         if (auto ok = validate_for_pipeline(chain); !ok) return std::unexpected(std::move(ok.error()));
         return chain;
     }
-    // Whether the named function admits a piped input plus these arguments is the method
-    // selection's question; until it can be asked, these stages are not made.
-    case V::QelOpEmptyUID: panic("not yet implemented: pipeline partial of an op named by UID");
+    case V::QelOpEmptyUID: {
+        const QelOpEmptyUID_ uid = *value.as<QelOpEmptyUID_>();
+        auto admits = can_prepare_legacy_pipeline_partial(uid, args, kwargs);
+        if (!admits) return std::unexpected(std::move(admits.error()));
+        if (!*admits)
+            return std::unexpected(fmt::format(
+                "QelOp called with invalid pipeline-tail arguments: QelOpEmptyUID_ {}, args: {}, kwargs: {}",
+                debug_form(value), debug_form(to_any0(args)), debug_form(to_any0(kwargs))));
+        const QelOpChainTerm term{QelOpChainTermKind::DeferredUid, value, args, kwargs};
+        return one_term_chain(term.encode());
+    }
+    // Whether a method of a function named by hash admits a piped input is the second method
+    // engine's question; until it can be asked, these stages are not made.
     case V::QelOpEmptyHash: panic("not yet implemented: pipeline partial of an op named by hash");
     default: panic("prepare_qelop_for_pipeline of a value that is no QelOp");
     }

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fx/codebase_manager/op_call.hpp"
 #include "fx/codebase_manager/pipeline_values.hpp"
+#include "fx/codebase_manager/positional_dispatch.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/errors.hpp"
 #include "layout_types/pipeline_values.hpp"
@@ -182,7 +184,38 @@ PyRef hash_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return sp::new_object(type, Any0_::from(*op));
 }
 
-// Calling a named op runs it through the codebase manager's method selection.
+// Positional arguments only try the fast path first; a call it declines, or any call with
+// keywords, goes through the codebase manager's full call.
+PyRef uid_call(PyObject* self, PyObject* args, PyObject* kwargs) {
+    const QelOpEmptyUID_ op = layout_of<QelOpEmptyUID_>(self);
+    std::vector<Any0_> values;
+    for (Py_ssize_t i = 0; i < PyTuple_Size(args); ++i) {
+        auto v = py_to_qel_enum(PyTuple_GetItem(args, i));
+        if (!v) raise_value_error(v.error());
+        values.push_back(*v);
+    }
+    const bool keywords = kwargs && PyDict_Size(kwargs) != 0;
+    if (!keywords) {
+        if (auto fast = cm::try_call_legacy_positional_handles(op, values)) {
+            if (!*fast) raise_value_error(fast->error());
+            return into_py(**fast);
+        }
+    }
+    const Array_ array = mem::array_from_iter(values);
+    Dict_ dict = empty_dict();
+    if (keywords) {
+        auto d = py_to_qel_enum(kwargs);
+        if (!d) raise_value_error(d.error());
+        auto narrowed = d->narrow<Dict_>();
+        if (!narrowed) raise_value_error("keyword arguments did not convert to a Dict");
+        dict = *narrowed;
+    }
+    auto result = cm::qelop_empty_uid_call_method(op, array, dict);
+    if (!result) raise_value_error(result.error());
+    return into_py(*result);
+}
+
+// Calling an op named by hash runs it through the second method engine, not built yet.
 PyRef named_op_call(PyObject*, PyObject*, PyObject*) { not_yet_implemented(); }
 
 PyRef uid_text(PyObject* self, PyObject*) { return sp::str_object(qelop_empty_uid_uid_text(layout_of<QelOpEmptyUID_>(self))); }
@@ -416,7 +449,7 @@ QEL_PY_CLASS(QelOpChain_, kit) {
 QEL_PY_CLASS(QelOpEmptyUID_, kit) {
     add_value_members<V::QelOpEmptyUID>(kit, "QelOpEmptyUID_(uid)\n--\n\n");
     kit.new_<&uid_new>()
-        .call<&named_op_call>()
+        .call<&uid_call>()
         .getitem<&uid_getitem>()
         .slot(Py_nb_or, entry_pointer<&named_op_or<V::QelOpEmptyUID>>());
     add_bytes_methods<V::QelOpEmptyUID>(kit);
