@@ -216,6 +216,12 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
     // Every item is one level deeper than the sequence. The level is entered once, before the
     // first item, for all of them: each item entering and leaving it in turn meets the same limit.
     std::optional<RecursionGuard> items_level;
+    // Room on the shelf for the items as numbers (nine bytes at most) before the first: a long
+    // list of numbers is then written without moving what it has written so far.
+    if (n.allocator.kind() == mem::AllocatorRef::Kind::ShelfAllocator) {
+        const std::uint64_t want = 9 * static_cast<std::uint64_t>(is_list ? PyList_Size(seq) : PyTuple_Size(seq));
+        while (n.room() < want) n.grow();
+    }
     if (is_list) {
         // By index, reading the length again before each item, as the list's iterator does:
         // Python code run while items convert may grow or shrink the list. Each item is held
