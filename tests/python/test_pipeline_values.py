@@ -68,6 +68,8 @@ def test_empty_chain(c):
 def test_storage_form_wraps_after_80_bytes():
     # Bare integers are not terms: the chain prints its storage form.
     assert repr(qel.QelOpChain_([1, 2])) == "QelOpChain_([1, 2])"
+    assert repr(qel.QelOpChain_(["a" * 63])) == "QelOpChain_(['" + "a" * 63 + "'])"  # 80 bytes: one line
+    assert repr(qel.QelOpChain_(["a" * 64])) == "QelOpChain_([\n  '" + "a" * 64 + "'\n])"  # 81: several
     long = qel.QelOpChain_(["a" * 40, "b" * 40])
     assert repr(long) == "QelOpChain_([\n  '" + "a" * 40 + "',\n  '" + "b" * 40 + "'\n])"
 
