@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+
 #include <deque>
 #include <vector>
 
@@ -210,6 +211,57 @@ Fail check_array5(const std::uint8_t* b, const Region& r, Want elements, Work& w
         check_budget -= *size;
         work.push_back({at, at + *size, false, false, elements, r.base});
     }
+    return std::nullopt;
+}
+
+// Dict3: 1 to 30 hash bits, slots of 1 to 8 bytes, the lookup list inside the value, and every
+// slot empty (all FF), a tombstone (FE, then FF) or the offset of a pair's key in the pair
+// region; the pairs themselves are then checked as a dict's. Lookups trust all of this.
+Fail check_dict3(const std::uint8_t* b, const Region& r, Want elements, Work& work) {
+    const std::size_t total = r.end - r.begin;
+    if (total < 18) return fmt::format("Dict3 claims {} bytes, less than its 18-byte header", total);
+    const std::uint8_t* p = b + r.begin;
+    const std::uint8_t bits = p[16], width = p[17];
+    if (bits < 1 || bits > 30) return fmt::format("Dict3 has {} hash bits, not 1 to 30", bits);
+    if (width < 1 || width > 8) return fmt::format("Dict3 slots are {} bytes wide, not 1 to 8", width);
+    const std::uint64_t list = std::uint64_t{width} << bits;
+    if (list > total - 18) return fmt::format("Dict3 lookup list of {} bytes runs past its size of {} bytes", list, total);
+    const std::size_t data = 18 + list;
+    const std::size_t data_len = total - data;
+    // Where the pairs start, walking the region as the readers do (filler blocks skipped).
+    std::vector<std::uint64_t> keys;
+    for (std::size_t pos = 0; pos < data_len;) {
+        const std::uint8_t* at = p + data + pos;
+        const std::uint8_t code = at[0];
+        if (code >= 1 && code <= 3) {
+            std::uint64_t len = 1;
+            if (code == 2) len = data_len - pos >= 2 ? at[1] : 0;
+            if (code == 3) len = data_len - pos >= 9 ? read_le_u64(at + 1) : 0;
+            if ((code == 2 && len < 2) || (code == 3 && len < 9) || len > data_len - pos)
+                return std::string("Dict3 has a bad filler block among its pairs");
+            pos += len;
+            continue;
+        }
+        auto key = checked_size_of_value({at, data_len - pos});
+        if (!key) return "Dict3 key: " + key.error();
+        if (*key >= data_len - pos) return std::string("a dict key is not followed by its value");
+        auto value = checked_size_of_value({at + *key, data_len - pos - *key});
+        if (!value) return "Dict3 value: " + value.error();
+        keys.push_back(pos);
+        pos += *key + *value;
+    }
+    const std::uint64_t slots = std::uint64_t{1} << bits;
+    for (std::uint64_t i = 0; i < slots; ++i) {
+        const std::uint8_t* slot = p + 18 + i * width;
+        bool rest_ff = true;
+        for (std::uint8_t j = 1; j < width; ++j) rest_ff = rest_ff && slot[j] == 0xFF;
+        if (rest_ff && (slot[0] == 0xFF || slot[0] == 0xFE)) continue;
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, slot, width);
+        if (!std::binary_search(keys.begin(), keys.end(), offset))
+            return fmt::format("Dict3 slot {} holds {}, which is no pair's offset", i, offset);
+    }
+    work.push_back({r.begin + data, r.end, true, true, elements, r.base, true});
     return std::nullopt;
 }
 
@@ -572,6 +624,8 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
             refused = check_array4(b, r, elements, work, rebuilt, rebuild_budget);
         } else if (variant == Any0Variant::Array5) {
             refused = check_array5(b, r, elements, work, rebuild_budget);
+        } else if (variant == Any0Variant::Dict3) {
+            refused = check_dict3(b, r, elements, work);
         } else if (check_entity(b, r, variant, work, refused)) {
         } else if (rule.kind == SizeKind::Nested) {
             work.push_back({r.begin + rule.base, r.end, false, false, Want::Any, b});

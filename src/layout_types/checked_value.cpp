@@ -36,7 +36,8 @@ std::expected<Any0_, std::string> checked_value_of_layout(Any0Variant layout, Va
         return value;
     }
     // The dict and set readers walk their whole payload: the bytes must be exactly one value.
-    if ((layout == Any0Variant::Dict1 || layout == Any0Variant::Dict2 || layout == Any0Variant::Set1 ||
+    if ((layout == Any0Variant::Dict1 || layout == Any0Variant::Dict2 || layout == Any0Variant::Dict3 ||
+         layout == Any0Variant::Set1 ||
          layout == Any0Variant::Set2) && *size != bytes.size())
         return std::unexpected(fmt::format("{} claims {} bytes, received {}", info.name, *size, bytes.size()));
     return qel_value_from_pointer_no_copy(copy_to_shelf(bytes));

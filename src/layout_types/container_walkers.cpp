@@ -42,6 +42,7 @@ DictItemRegion dict_item_region_at(const std::uint8_t* p) {
             // The item region follows the lookup list of 2^bits slots of the given width.
             std::uint64_t size = read_le_u64(p + 2);
             std::uint8_t bits = p[16], width = p[17];
+            if (size < 18) panic(fmt::format("index out of bounds: the len is {} but the index is 17", size));
             if (bits > 30 || width == 0 || width > 8) panic(fmt::format("💥 Invalid Dict3 lookup list: {} hash bits, {}-byte slots 💥", bits, width));
             std::uint64_t begin = 18 + (std::uint64_t(width) << bits);
             if (begin > size) panic("💥 Dict3 lookup list runs past the value's end 💥");

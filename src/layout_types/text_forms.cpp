@@ -99,7 +99,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Array4: return v.as<Array4_>()->pretty_print(depth, multiline);
     case V::Array5: return v.as<Array5_>()->pretty_print(depth, multiline);
     case V::Dict1:
-    case V::Dict2: return dict_pretty_print(*v.narrow<Dict_>(), depth, multiline);
+    case V::Dict2:
+    case V::Dict3: return dict_pretty_print(*v.narrow<Dict_>(), depth, multiline);
     case V::Set1:
     case V::Set2: return set_pretty_print(*v.narrow<Set_>(), depth, multiline);
     case V::EntityType:
