@@ -208,6 +208,18 @@ std::string item_failure(PyObject* item, const std::string& reason) {
 
 std::optional<std::string> write_py_item(mem::BufferControl& bc, PyObject* obj);
 
+// A number written where the cursor stands, as `write_into` writes it. The cursor is updated in
+// place rather than copied into a writer and back: per item of a long list that copy was a
+// good part of the time. Without room, `write_into` grows the buffer as ever.
+template <class T>
+void put_number(mem::BufferControl& bc, std::uint8_t code, T x) {
+    if (bc.end - bc.current < 1 + sizeof(T)) return mem::write_into(bc, x);
+    std::uint8_t* d = bc.current_ptr();
+    d[0] = code;
+    std::memcpy(d + 1, &x, sizeof(T));
+    bc.current += 1 + sizeof(T);
+}
+
 // The items of an exact list or tuple as one array at the cursor.
 std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq, bool is_list) {
     mem::BufferControl n = mem::nested(bc);
@@ -277,13 +289,13 @@ std::optional<std::string> write_py_item(mem::BufferControl& bc, PyObject* obj) 
         int overflow = 0;
         long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
         if (!overflow && !(v == -1 && PyErr_Occurred())) {
-            if (v >= INT32_MIN && v <= INT32_MAX) mem::write_into(bc, static_cast<std::int32_t>(v));
-            else mem::write_into(bc, static_cast<std::int64_t>(v));
+            if (v >= INT32_MIN && v <= INT32_MAX) put_number(bc, 10, static_cast<std::int32_t>(v));
+            else put_number(bc, 11, static_cast<std::int64_t>(v));
             return std::nullopt;
         }
         PyErr_Clear();
     } else if (type == &PyFloat_Type) {
-        mem::write_into(bc, PyFloat_AsDouble(obj));
+        put_number(bc, 16, PyFloat_AsDouble(obj));
         return std::nullopt;
     } else if (type == &PyUnicode_Type) {
         Py_ssize_t n = 0;
