@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "union_types/type_string.hpp"
 #include "various/graphemes.hpp"
 
 namespace {
@@ -21,5 +22,14 @@ void BM_GraphemeCount(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 BENCHMARK(BM_GraphemeCount)->Arg(0)->Arg(1);
+
+// The last cluster of texts of growing length: the walk keeps nothing per cluster, so only the
+// time grows with the text (ASCII-only text is walked without the segmentation library).
+void BM_LastCluster(benchmark::State& state) {
+    const std::string t = text_of(state.range(1) != 0, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(qel::union_types::string_cluster_at(t, -1));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(BM_LastCluster)->Args({1 << 16, 0})->Args({1 << 22, 0})->Args({1 << 16, 1})->Args({1 << 22, 1});
 
 }  // namespace
