@@ -531,6 +531,7 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
     const std::array<std::uint8_t, 256>& plain_size = plain_fixed_sizes();
     const std::array<bool, 256>& is_leaf = leaf_codes();
     const std::array<std::uint8_t, 256>& container_head = container_heads();
+    constexpr auto kBoolCode = static_cast<std::uint8_t>(HeaderCode::Bool);
     constexpr auto kDict1Code = static_cast<std::uint8_t>(HeaderCode::Dict1);
     constexpr auto kDict2Code = static_cast<std::uint8_t>(HeaderCode::Dict2);
     constexpr auto kStringShortCode = static_cast<std::uint8_t>(HeaderCode::StringShort);
@@ -568,6 +569,11 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
                         plain = 2 + std::size_t(b[pos + 1]);
                         if (plain <= left && !various::is_valid_utf8({reinterpret_cast<const char*>(b) + pos + 2, plain - 2}))
                             return std::unexpected(std::string());
+                    }
+                    if (plain == 0 && code == kBoolCode && left >= 2) {
+                        // A Bool: its one check, the byte being 0 or 1, made here.
+                        if (b[pos + 1] > 1) return std::unexpected(std::string());
+                        plain = 2;
                     }
                     if (plain != 0 && plain <= left) {
                         if (budget-- == 0) return std::unexpected(std::string());
