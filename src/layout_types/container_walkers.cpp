@@ -22,13 +22,12 @@ std::optional<const std::uint8_t*> entity_fields_at(EntityMember form, const std
     case EntityMember::EntityLocalName:
     case EntityMember::EntityUid:
         return std::nullopt;
-    case EntityMember::EntitySnapshot:
+    case EntityMember::EntitySnapshot: return std::nullopt;
     case EntityMember::EntitySnapshotFields:
-    case EntityMember::EntitySnapshotPartialFields:
-    case EntityMember::EntityHashedPartialFields:
-        break;  // the snapshot forms arrive with their layouts
+    case EntityMember::EntitySnapshotPartialFields: return p + 35 + size_of_qelvalue_at_ptr(p + 35);
+    case EntityMember::EntityHashedPartialFields: return p + 45 + size_of_qelvalue_at_ptr(p + 45);
     }
-    panic("not yet implemented");
+    panic("internal error: entered unreachable code");
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& ent
         const char* sign = entity.variant() == V::PlusEntityUidInstance ? "+" : "-";
         return std::pair{sign + entity_type_text(p + 3) + "('" + uid_text(p + 8) + "')", false};
     }
+    case V::EntitySnapshotFields:
+    case V::EntitySnapshotPartialFields:
+    case V::EntityHashedPartialFields: return snapshot_family_pretty_print(entity, depth, force_multiline);
+    case V::EntitySnapshot: return entity.as<EntitySnapshot_>()->pretty_print();
     default: break;
     }
     const std::string et = entity_type_text(p + 1);

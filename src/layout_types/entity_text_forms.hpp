@@ -19,6 +19,10 @@ std::string entity_type_text(const std::uint8_t* token);
 std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& entity, std::size_t depth,
                                                                 bool force_multiline);
 
+// The snapshot with fields, the partial snapshot and the hashed partial entity: the identity, the
+// metadata when it is a dict, "..." for the partial forms, then the fields.
+std::pair<std::string, bool> snapshot_family_pretty_print(const Any0_& value, std::size_t depth, bool force_multiline);
+
 // The debugging form of the entity union: the form's name, "(", the entity's printed form, ")",
 // as in EntityUid(ET.Person('🍃-43657436a67864532541')).
 std::string debug_form(const Entity_& entity);

@@ -112,7 +112,11 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::EntityLocalName:
     case V::EntityUnidentifiedFields:
     case V::EntityUidFields:
-    case V::EntityLocalNameFields: return entity_pretty_print(v, depth, multiline);
+    case V::EntityLocalNameFields:
+    case V::EntitySnapshot:
+    case V::EntitySnapshotFields:
+    case V::EntitySnapshotPartialFields:
+    case V::EntityHashedPartialFields: return entity_pretty_print(v, depth, multiline);
     case V::ErrorWithoutUID:
     case V::ErrorWithUID: return error_pretty_print(*v.narrow<Error_>(), depth, multiline);
     case V::QelOpChain:
@@ -253,11 +257,16 @@ std::string debug_form(const Any0_& v) {
     case V::EntityLocalName:
     case V::EntityUnidentifiedFields:
     case V::EntityUidFields:
-    case V::EntityLocalNameFields: inner = v.pretty_print(0, false).first; break;
+    case V::EntityLocalNameFields:
+    case V::EntitySnapshot:
+    case V::EntitySnapshotFields:
+    case V::EntitySnapshotPartialFields:
+    case V::EntityHashedPartialFields: inner = v.pretty_print(0, false).first; break;
     case V::MerkleHash: inner = v.as<MerkleHash_>()->pretty_print(); break;
+    // A string reads as its own text form, the quoted literal: StringShort('name').
     case V::StringShort:
     case V::StringMedium:
-    case V::StringLong: inner = kit::debug_str(v.narrow<String_>()->as_str()); break;
+    case V::StringLong: inner = v.pretty_print(0, false).first; break;
     default: inner = bytes_list(v.to_bytes()); break;
     }
     return fmt::format("{}({})", v.layout().name, inner);

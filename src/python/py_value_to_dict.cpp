@@ -1,7 +1,9 @@
 #include "python/py_value_to_dict.hpp"
 
 #include "python/binding.hpp"
+#include "python/class_kit.hpp"
 #include "python/conversion.hpp"
+#include "python/scalar_protocol.hpp"
 #include "various/memory/builders.hpp"
 #include "various/memory/writable.hpp"
 
@@ -89,6 +91,16 @@ layout_types::Dict_ py_value_to_dict(PyObject* obj) {
     mem::finalize_allocation(bc);
     const auto* start = reinterpret_cast<const std::uint8_t*>(bc.start);
     return *layout_types::qel_value_from_pointer_no_copy(start).narrow<layout_types::Dict_>();
+}
+
+layout_types::Dict_ dict_from_py(PyObject* obj) {
+    if (PyDict_Check(obj)) return py_value_to_dict(obj);
+    if (is_value_class(Py_TYPE(obj))) {
+        const layout_types::Any0_ v = scalar_protocol::value_of(obj);
+        if (v.variant() == layout_types::Any0Variant::Dict1 || v.variant() == layout_types::Any0Variant::Dict2)
+            return *v.narrow<layout_types::Dict_>();
+    }
+    raise_value_error("The input value is not a Dict.");
 }
 
 }  // namespace qel::python

@@ -20,6 +20,11 @@ std::optional<std::string> write_py_value_to_dict(various::memory::BufferControl
 // The same as a new dict on the calling thread's shelf; its failures are raised as ValueError.
 layout_types::Dict_ py_value_to_dict(PyObject* obj);
 
+// The argument of a constructor that takes a dict: a Python dict (converted in its order) or a
+// Dict1_ or Dict2_ object (its value as it stands); anything else, a Dict3_ included, raises
+// ValueError "The input value is not a Dict.".
+layout_types::Dict_ dict_from_py(PyObject* obj);
+
 // Writes the value of a Python object at the cursor (the common kinds in place, anything else
 // through `py_to_qel_enum`), or gives the conversion's failure text.
 std::optional<std::string> write_py_value(various::memory::BufferControl& bc, PyObject* obj);

@@ -268,5 +268,5 @@ def test_fft_failures():
             probe.fourier([], inverse)
         assert str(e.value) == f"{name} requires a non-empty Array"
     with pytest.raises(probe.PanicException,
-                       match="^fft expects an Array of Int, Float, or ComplexFloat64 values; received StringShort\\(\"a\"\\)$"):
+                       match="^fft expects an Array of Int, Float, or ComplexFloat64 values; received StringShort\\('a'\\)$"):
         probe.fourier(["a"], False)

@@ -14,33 +14,6 @@ using identity_protocol::add_identity_protocol;
 
 }  // namespace
 
-QEL_PY_CLASS(EntityUnidentifiedFields_, kit) {
-    add_identity_protocol<Any0Variant::EntityUnidentifiedFields, Compare::Semantic>(
-        kit, "EntityUnidentifiedFields_(entity_type, fields)\n--\n\n");
-}
-QEL_PY_CLASS(EntityUidFields_, kit) {
-    add_identity_protocol<Any0Variant::EntityUidFields, Compare::Semantic>(
-        kit, "EntityUidFields_(entity_type, uid, fields)\n--\n\n");
-}
-QEL_PY_CLASS(EntityLocalNameFields_, kit) {
-    add_identity_protocol<Any0Variant::EntityLocalNameFields, Compare::Semantic>(
-        kit, "EntityLocalNameFields_(entity_type, local_name, fields)\n--\n\n");
-}
-QEL_PY_CLASS(EntitySnapshot_, kit) {
-    add_identity_protocol<Any0Variant::EntitySnapshot, Compare::Semantic>(kit, "EntitySnapshot_(entity_type, uid)\n--\n\n");
-}
-QEL_PY_CLASS(EntitySnapshotFields_, kit) {
-    add_identity_protocol<Any0Variant::EntitySnapshotFields, Compare::Bytes>(
-        kit, "EntitySnapshotFields_(entity_type, uid, metadata, fields)\n--\n\n");
-}
-QEL_PY_CLASS(EntitySnapshotPartialFields_, kit) {
-    add_identity_protocol<Any0Variant::EntitySnapshotPartialFields, Compare::Bytes>(
-        kit, "EntitySnapshotPartialFields_(entity_type, uid, ellipsis_or_metadata=None, ellipsis2=None, **kwargs)\n--\n\n");
-}
-QEL_PY_CLASS(EntityHashedPartialFields_, kit) {
-    add_identity_protocol<Any0Variant::EntityHashedPartialFields, Compare::Bytes>(
-        kit, "EntityHashedPartialFields_(entity_type, hash_str, ellipsis_or_metadata=None, ellipsis2=None, **kwargs)\n--\n\n");
-}
 QEL_PY_CLASS(PlusEntityUidInstance_, kit) {
     add_identity_protocol<Any0Variant::PlusEntityUidInstance, Compare::Bytes>(kit);
 }

@@ -22,6 +22,11 @@ PyRef repr(PyObject* self);
 // with "__") keep the ordinary AttributeError: optional protocol lookups must not find a set.
 PyRef fieldless_getattr(PyObject* self, PyObject* name);
 
+// The attribute hook of the entities with fields: a plural name ("x_") reads the field "x" as a
+// collection (`fields`), any other name reads the field (`field`), whose "FieldNotFound" error
+// value is returned, not raised. Names "__x__" keep the ordinary AttributeError, as above.
+PyRef fields_getattr(PyObject* self, PyObject* name);
+
 template <layout_types::Any0Variant V>
 void add_to_bytes_and_size(ClassKit& kit) {
     kit.final_builtin();

@@ -83,7 +83,9 @@ TEST(TextForms, DebugFormNamesTheLayout) {
     Pool pool;
     EXPECT_EQ(debug_form(pool(boolean(1))), "Bool(True)");
     EXPECT_EQ(debug_form(pool(i32(5))), "Int32(5)");
-    EXPECT_EQ(debug_form(pool(str_short("a\"b"))), "StringShort(\"a\\\"b\")");
+    EXPECT_EQ(debug_form(pool(str_short("name"))), "StringShort('name')");
+    // A string reads as its own literal, whose quotes the text chooses.
+    EXPECT_EQ(debug_form(pool(str_short("a'b"))), "StringShort(\"a'b\")");
     EXPECT_EQ(debug_form(pool(dict1({}))), "Dict1([36, 0])");
 }
 

@@ -43,7 +43,7 @@ TEST(CrossProduct, RefusedInputs) {
               "Cannot use the 'cross_product' QelOp for two Arrays that don't have length 3. Lengths: 2, 3");
     EXPECT_EQ(panic_text([] { cross(array1({i32(1), str_short("x"), i32(3)}), array1({i32(3), i32(4), i32(5)})); }),
               "Cannot use the 'cross_product' QelOp for for Arrrays that don't contain numbers. Found: "
-              "StringShort(\"x\")");
+              "StringShort('x')");
     EXPECT_EQ(panic_text([] { cross(array1({u64(1ull << 63), i32(2), i32(3)}), array1({i32(3), i32(4), i32(5)})); }),
               "called `Result::unwrap()` on an `Err` value: TryFromIntError(())");
 }
