@@ -100,3 +100,15 @@ def test_attribute_hook_of_the_records():
         e._ipython_canary_method_should_not_exist_
     listed = qel.EntityUnidentifiedFields_(ET, {"tags_": [1, 2]})
     assert b(listed.tags_) == b([1, 2])
+
+
+def test_printing_the_uid_marker_and_nested_records():
+    fields = qel.as_bytes_for_real_no_shenanigans({"name": "Ada"})
+    marked = qel.EntityLocalNameFields_.from_bytes(bytes([46, 1, 2, 3, 4, 5, 1, 7, 0]) + fields)
+    assert repr(marked) == "ET('0102030405')(UID, name='Ada')"
+    # An inner record that fits on its own line stays on it inside a parent laid out over lines.
+    inner = qel.EntityUnidentifiedFields_(ET, {"name": "Ada Lovelace", "city": "London", "street": "St James Sq 12"})
+    outer = qel.EntityUnidentifiedFields_(ET, {"customer": inner, "status": "open", "note": "x" * 10})
+    assert repr(outer) == ("ET('0102030405')(\n  customer=" + repr(inner) + ",\n  status='open',\n  note='"
+                           + "x" * 10 + "'\n)")
+    assert "\n" not in repr(inner)
