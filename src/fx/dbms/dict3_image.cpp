@@ -3,23 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "layout_types/array_iterators.hpp"
+#include "layout_types/dict3.hpp"
 #include "various/memory/builders.hpp"
 
 namespace qel::fx::dbms {
 
 namespace {
-
-std::uint64_t u64_at(std::span<const std::uint8_t> b, std::size_t i) {
-    std::uint64_t x;
-    std::memcpy(&x, b.data() + i, 8);
-    return x;
-}
-
-std::uint64_t fold(std::uint64_t x, std::uint64_t y) {
-    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
-    return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
-}
 
 template <class T>
 void put(Bytes& out, T v, std::size_t width = sizeof(T)) {
@@ -28,110 +17,16 @@ void put(Bytes& out, T v, std::size_t width = sizeof(T)) {
     out.insert(out.end(), b, b + width);
 }
 
-Bytes compact_integer(__int128 v) {
-    Bytes out;
-    if (v >= 0 && v <= 255) {
-        out.push_back(79);
-        out.push_back(static_cast<std::uint8_t>(v));
-    } else if (v >= -128 && v < 0) {
-        out.push_back(9);
-        out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(v)));
-    } else if (v >= 256 && v <= 0xFFFFFFFFll) {
-        out.push_back(13);
-        put(out, static_cast<std::uint32_t>(v));
-    } else if (v >= INT32_MIN && v < 0) {
-        out.push_back(10);
-        put(out, static_cast<std::int32_t>(v));
-    } else if (v > 0 && v <= static_cast<__int128>(UINT64_MAX)) {
-        out.push_back(14);
-        put(out, static_cast<std::uint64_t>(v));
-    } else if (v >= INT64_MIN && v < 0) {
-        out.push_back(11);
-        put(out, static_cast<std::int64_t>(v));
-    } else {
-        out.push_back(12);
-        put(out, v);
-    }
-    return out;
-}
-
-// Texts and byte strings in their shortest length form: short, medium or long header.
-Bytes compact_length_prefixed(std::uint8_t short_header, std::span<const std::uint8_t> payload) {
-    Bytes out;
-    if (payload.size() < 256) {
-        out.push_back(short_header);
-        out.push_back(static_cast<std::uint8_t>(payload.size()));
-    } else if (payload.size() < 65536) {
-        out.push_back(static_cast<std::uint8_t>(short_header + 1));
-        put(out, static_cast<std::uint16_t>(payload.size()));
-    } else {
-        out.push_back(static_cast<std::uint8_t>(short_header + 2));
-        put(out, static_cast<std::uint64_t>(payload.size()));
-    }
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-Bytes compact_key(std::span<const std::uint8_t> key) {
-    const layout_types::Any0_ v = layout_types::qel_value_from_pointer_no_copy(key.data());
-    if (auto i = v.to_Int()) return compact_integer(i->to_i128());
-    const std::uint8_t h = key[0];
-    auto payload_after = [&](std::size_t header_size) { return key.subspan(header_size); };
-    switch (h) {
-    case 17: case 20: return compact_length_prefixed(h, payload_after(2));
-    case 18: case 21: return compact_length_prefixed(static_cast<std::uint8_t>(h - 1), payload_after(3));
-    case 19: case 22: return compact_length_prefixed(static_cast<std::uint8_t>(h - 2), payload_after(9));
-    default: break;
-    }
-    if (auto array = v.narrow<layout_types::Array_>()) {
-        Bytes elements;
-        auto it = array->into_iter();
-        while (auto e = it.next()) {
-            auto b = e->to_bytes();
-            elements.insert(elements.end(), b.begin(), b.end());
-        }
-        Bytes out;
-        if (elements.size() < 256) {
-            out.push_back(40);
-            out.push_back(static_cast<std::uint8_t>(elements.size()));
-        } else {
-            out.push_back(41);
-            put(out, static_cast<std::uint64_t>(elements.size()));
-        }
-        out.insert(out.end(), elements.begin(), elements.end());
-        return out;
-    }
-    return Bytes(key.begin(), key.end());
-}
-
 }  // namespace
 
-std::uint64_t dict3_hash_bytes(std::span<const std::uint8_t> b) {
-    const std::size_t n = b.size();
-    if (n <= 8) {
-        std::uint64_t h = 0xcbf29ce484222325ull;
-        for (std::uint8_t c : b) h = (h ^ c) * 0x100000001b3ull;
-        return h;
-    }
-    std::uint64_t s0 = 0x243f6a8885a308d3ull, s1 = 0x13198a2e03707344ull;
-    if (n <= 16) {
-        s0 ^= u64_at(b, 0);
-        s1 ^= u64_at(b, n - 8);
-    } else {
-        for (std::size_t o = 0; o < n - 16; o += 16) {
-            const std::uint64_t t = fold(s0 ^ u64_at(b, o), u64_at(b, o + 8) ^ 0xa4093822299f31d0ull);
-            s0 = s1;
-            s1 = t;
-        }
-        s0 ^= u64_at(b, n - 16);
-        s1 ^= u64_at(b, n - 8);
-    }
-    std::uint64_t h = fold(s0, s1) ^ n;
-    h *= 0xf1357aea2e62a9c5ull;
-    return (h << 26) | (h >> 38);
-}
+std::uint64_t dict3_hash_bytes(std::span<const std::uint8_t> b) { return layout_types::dict3_hash_bytes(b); }
 
-std::uint64_t dict3_key_hash(std::span<const std::uint8_t> key) { return dict3_hash_bytes(compact_key(key)); }
+// The container values' key hash, so that the snapshot's slots agree with every Dict3 reader; a
+// key that has no compact form (Dict2, Set2) is hashed as given, as before.
+std::uint64_t dict3_key_hash(std::span<const std::uint8_t> key) {
+    if (auto h = layout_types::dict3_key_hash(layout_types::qel_value_from_pointer_no_copy(key.data()))) return *h;
+    return dict3_hash_bytes(key);
+}
 
 Bytes dict3_encoding(const std::vector<Pair>& pairs) {
     Bytes data;
