@@ -1,12 +1,65 @@
 #include "qel_functions/types/is_a.hpp"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fx/codebase_manager/compiled_method.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
+#include "qel_functions/types/primary_type.hpp"
 
 namespace qel::qel_functions::types {
 
 using layout_types::Any0_;
 using layout_types::Any0Variant;
+
+namespace {
+
+// Every member of a union or intersection must be a type; the member array follows the header.
+template <class F>
+bool each_member(const Any0_& type, F&& test) {
+    const std::uint8_t* p = *type.ptr_to_data();
+    const auto members = layout_types::qel_value_from_pointer_no_copy(p + 1).narrow<layout_types::Array_>();
+    if (!members) panic("Expected a Type");
+    auto it = members->into_iter();
+    while (auto m = it.next()) {
+        if (!m->to_Type()) panic("Expected a Type");
+        if (!test(*m)) return false;
+    }
+    return true;
+}
+
+// Six bytes of a typed token (header and five bytes) against the type's six bytes.
+bool same_token(const std::uint8_t* token, const Any0_& type) {
+    const auto t = type.to_bytes();
+    return token != nullptr && t.size() >= 6 && std::memcmp(token, t.data() + 1, 5) == 0;
+}
+
+// The type token of an error value (both forms: two-byte header, then the token).
+const std::uint8_t* error_token(const Any0_& value) {
+    const auto v = value.to_bytes();
+    return (v.size() >= 7 && v[0] == 74 && (v[1] == 1 || v[1] == 2)) ? v.data() + 2 : nullptr;
+}
+
+// An effect instance wraps an entity; its token is the wrapped entity's.
+const std::uint8_t* effect_token(const Any0_& value) {
+    const auto v = value.to_bytes();
+    if (v.size() < 2 || v[0] != 69) return nullptr;
+    return entity_type_token(layout_types::qel_value_from_pointer_no_copy(v.data() + 1));
+}
+
+bool note_and_false(const Any0_& value, const Any0_& type) {
+    const std::string line = "😬 NOTE: Not sure if this is a good idea 🤔. 'is_a' is not explicitly implemented for the given "
+                             "types: " +
+                             layout_types::debug_form(value) + ", " + layout_types::debug_form(type) +
+                             ". Returning False for now...\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return false;
+}
+
+}  // namespace
 
 bool is_a(const Any0_& value, const Any0_& type) {
     if (!type.to_Type()) panic("Expected a Type");
@@ -22,17 +75,69 @@ bool is_a(const Any0_& value, const Any0_& type) {
             return v.size() >= 2 && v[0] == type.handle[2] && v[1] == type.handle[3];
         }
         case Any0Variant::UnionType: {
-            const std::uint8_t* p = *type.ptr_to_data();
-            const auto members = layout_types::qel_value_from_pointer_no_copy(p + 1).narrow<layout_types::Array_>();
-            if (!members) panic("Expected a Type");
-            auto it = members->into_iter();
-            while (auto m = it.next())
-                if (is_a(value, *m)) return true;
-            return false;
+            bool found = false;
+            each_member(type, [&](const Any0_& m) {
+                found = is_a(value, m);
+                return !found;
+            });
+            return found;
         }
-        default:
+        case Any0Variant::IntersectionType: {
+            const std::uint8_t second = (*type.ptr_to_data())[1];
+            if (second != 40 && second != 41)
+                panic("internal error: entered unreachable code: The second byte in a IntersectionType should always "
+                      "be a header code for an Array");
+            return each_member(type, [&](const Any0_& m) { return is_a(value, m); });
+        }
+        case Any0Variant::ComplementType: {
+            const Any0_ inner = layout_types::qel_value_from_pointer_no_copy(type.to_bytes().data() + 2);
+            if (!inner.to_Type()) panic_unwrap_none();
+            return !is_a(value, inner);
+        }
+        case Any0Variant::EntityType: {
+            const auto v = value.to_bytes();
+            if (!v.empty() && (v[0] == 101 || v[0] == 102))
+                panic("not yet implemented: is_a of a graph reference against an entity type");
+            return same_token(entity_type_token(value), type);
+        }
+        case Any0Variant::RelationType: {
+            const auto v = value.to_bytes();
+            if (!v.empty() && v[0] == 101) panic("not yet implemented: is_a of a graph reference against a relation type");
+            return v.size() >= 6 && v[0] == 50 && same_token(v.data() + 1, type);
+        }
+        case Any0Variant::ErrorType:
+            return same_token(error_token(value), type);
+        case Any0Variant::FXType:
+            return same_token(effect_token(value), type);
+        case Any0Variant::OptionType:
+        case Any0Variant::ResultType:
+            return true;
+        case Any0Variant::Subsequence:
+            return false;
+        case Any0Variant::Sequence: {
+            if (!value.narrow<layout_types::Array_>()) return false;
+            panic("not yet implemented: is_a of an array against a Sequence type");
+        }
+        case Any0Variant::ZExpression:
+        case Any0Variant::RefinedArray:
+        case Any0Variant::RefinedSet:
+        case Any0Variant::RefinedTuple:
+        case Any0Variant::RefinedDictA:
+        case Any0Variant::RefinedDictB:
+        case Any0Variant::RefinedOption:
+        case Any0Variant::RefinedResult:
+        case Any0Variant::RefinedEntityType:
+        case Any0Variant::RefinedErrorType:
+        case Any0Variant::RefinedFXType:
+        case Any0Variant::RefinedGraphType:
             panic("not yet implemented: is_a for the type " + layout_types::debug_form(type));
+        default:
+            return note_and_false(value, type);
     }
 }
 
 }  // namespace qel::qel_functions::types
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 42e377bd27d8d1ad8d34, Bool_, (Any0_, lhs), (Type_, rhs)) {
+    return qel::layout_types::Bool_::from_native(qel::qel_functions::types::is_a(lhs, qel::layout_types::to_any0(rhs)));
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "../../test_values.hpp"
+#include "qel_functions/types/is_a.hpp"
+#include "qel_functions/types/primary_type.hpp"
+#include "qel_functions/types/type_operations.hpp"
+#include "union_types/type_definitions.hpp"
+
+using namespace test_values;
+using qel::layout_types::to_any0;
+namespace qt = qel::qel_functions::types;
+namespace ut = qel::union_types;
+
+namespace {
+
+Bytes bytes_of(const Any0_& v) {
+    auto b = v.to_bytes();
+    return Bytes(b.begin(), b.end());
+}
+template <class T>
+Bytes bytes_of_type(const T& t) { return bytes_of(to_any0(t)); }
+
+Bytes named(ut::NamedType t) {
+    auto b = ut::named_type_bytes(t);
+    return Bytes(b.begin(), b.end());
+}
+
+Bytes lt1(std::uint8_t c) { return {47, 0, c}; }
+Bytes lt2(std::uint8_t f, std::uint8_t s) { return {47, 1, f, s}; }
+Bytes union_of(std::initializer_list<Bytes> m) { return cat({{48}, array1(m)}); }
+Bytes intersection_of(std::initializer_list<Bytes> m) { return cat({{49}, array1(m)}); }
+Bytes complement_of(const Bytes& t) { return cat({{70, 4}, t}); }
+Bytes entity_type(const Bytes& token = kToken) { return cat({{30}, token}); }
+
+}  // namespace
+
+TEST(PrimaryType, NamedKindsEntityTypesAndLayoutTypes) {
+    Pool v;
+    struct Case {
+        Bytes value, primary, layout;
+    };
+    const Case cases[] = {
+        {i8(1), named(ut::NamedType::Int), lt1(9)},
+        {i128(1), named(ut::NamedType::Int), lt1(12)},
+        {f64(1.5), lt1(16), lt1(16)},
+        {array1({i8(1)}), named(ut::NamedType::Array), lt1(40)},
+        {str_short("a"), named(ut::NamedType::QelString), lt1(17)},
+        {dict1({}), named(ut::NamedType::Dict), lt1(36)},
+        {nil(), lt1(7), lt1(7)},
+        {boolean(1), lt1(8), lt1(8)},
+        {named(ut::NamedType::Int), named(ut::NamedType::Type), lt1(48)},
+        {complement_of(lt1(9)), named(ut::NamedType::Type), lt2(70, 4)},
+        {error_without_uid(dict1({})), lt2(74, 1), lt2(74, 1)},
+        {entity_unidentified(kOtherToken), entity_type(kOtherToken), lt1(35)},
+        {entity_unidentified_fields(dict1({})), entity_type(), lt1(44)},
+        {cat({{50}, kToken, nil()}), cat({{31}, kToken}), lt1(50)},
+    };
+    for (const auto& c : cases) {
+        const Any0_ x = v(c.value);
+        EXPECT_EQ(bytes_of_type(qt::primary_type(x)), c.primary) << qel::layout_types::debug_form(x);
+        EXPECT_EQ(bytes_of_type(qt::layout_type(x)), c.layout) << qel::layout_types::debug_form(x);
+    }
+}
+
+TEST(IsA, PlainTypes) {
+    Pool v;
+    struct Case {
+        Bytes value, type;
+        bool expected;
+    };
+    const Bytes Int = named(ut::NamedType::Int), Float = named(ut::NamedType::Float);
+    const Case cases[] = {
+        {i64(3), Int, true},
+        {i64(3), lt1(10), false},
+        {i64(3), Float, false},
+        {f64(1.5), Float, true},
+        {i64(3), union_of({}), false},
+        {i64(3), intersection_of({}), true},
+        {i64(3), intersection_of({Int, lt1(11)}), true},
+        {i64(3), intersection_of({Int, lt1(10)}), false},
+        {i64(3), complement_of(Int), false},
+        {i64(3), complement_of(complement_of(Int)), true},
+        {nil(), Bytes{70, 2}, true},           // unrefined Option
+        {i64(3), Bytes{70, 1}, true},          // unrefined Result
+        {entity_unidentified(), entity_type(), true},
+        {entity_uid(), entity_type(), true},
+        {entity_local_name(str_short("x")), entity_type(kOtherToken), false},
+        {cat({{50}, kToken, nil()}), entity_type(), false},
+        {cat({{50}, kToken, nil()}), cat({{31}, kToken}), true},
+        {error_without_uid(dict1({})), cat({{60}, kToken}), true},
+        {error_without_uid(dict1({})), cat({{60}, kOtherToken}), false},
+        {i64(3), cat({{60}, kToken}), false},
+        {fx_instance(entity_unidentified()), cat({{63}, kToken}), true},
+        {fx_instance(entity_unidentified(kOtherToken)), cat({{63}, kToken}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qt::is_a(v(c.value), v(c.type)), c.expected)
+            << qel::layout_types::debug_form(v(c.value)) << " / " << qel::layout_types::debug_form(v(c.type));
+}
+
+TEST(IsA, BrokenTypeValuesPanic) {
+    Pool v;
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(i8(1)), v(i8(1))); }), "Expected a Type");
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(i8(1)), v(union_of({i8(1)}))); }), "Expected a Type");
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(i8(1)), v(intersection_of({lt1(9), i8(1)}))); }), "Expected a Type");
+}
+
+TEST(IsA, KindsWithoutARulePrintANoteAndAnswerFalse) {
+    Pool v;
+    testing::internal::CaptureStdout();
+    const bool r = qt::is_a(v(i8(1)), v(cat({{70, 5}, array1({})})));  // OneOf
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(r);
+    EXPECT_EQ(out.rfind("😬 NOTE: Not sure if this is a good idea 🤔. 'is_a' is not explicitly implemented for the given "
+                        "types: Int8(",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find(". Returning False for now...\n"), std::string::npos);
+    EXPECT_FALSE(qt::is_a(v(i8(1)), v(Bytes{70, 22})));  // Subsequence: false without a note
+}
+
+TEST(Complement, TypesCancelAndBoolsNegate) {
+    Pool v;
+    const Bytes Int = named(ut::NamedType::Int);
+    const Any0_ c = qt::complement(v(Int));
+    EXPECT_EQ(bytes_of(c), complement_of(Int));
+    EXPECT_EQ(bytes_of(qt::complement(c)), Int);
+    EXPECT_EQ(bytes_of(qt::complement(v(boolean(1)))), boolean(0));
+    EXPECT_EQ(bytes_of(qt::complement(v(boolean(0)))), boolean(1));
+    // Other values give the error value "MethodNotImplementedForType" (needs the type store: the
+    // Python tests show it).
+}
+
+TEST(TypeUnion, MembersOfBothFirstArgumentFirstRepeatsOfTheFirstLeftOut) {
+    Pool v;
+    const Bytes a = lt1(9), b = lt1(10), c = lt1(11);
+    struct Case {
+        Bytes x, y, expected;
+    };
+    const Case cases[] = {
+        {c, c, union_of({c})},
+        {c, b, union_of({c, b})},
+        {union_of({a, b, a}), union_of({a, b, a}), union_of({a, b, a})},
+        {union_of({a}), union_of({c, c, b}), union_of({a, c, c, b})},
+        {union_of({}), c, union_of({c})},
+        {c, union_of({a, c}), union_of({a, c})},
+        {c, union_of({a, b}), union_of({c, a, b})},
+        {union_of({a, b}), c, union_of({a, b, c})},
+    };
+    for (const auto& k : cases) {
+        auto r = qt::type_union(*v(k.x).to_Type(), *v(k.y).to_Type());
+        EXPECT_EQ(bytes_of(Any0_::from(r)), k.expected);
+    }
+}
+
+TEST(TypeUnion, MemberArrayIsShortUpTo255BytesAndLongFrom256) {
+    Pool v;
+    // Two distinct entity types take 12 bytes; fill the rest with one refined-looking complement.
+    for (std::size_t payload : {255u, 256u}) {
+        Bytes inner = str_short(std::string(payload - 6 - 2 - 2 - 2, 'x'));  // complement of a string-bearing type
+        Bytes big = cat({{70, 4}, {70, 4}, inner});
+        Bytes et = entity_type();
+        ASSERT_EQ(et.size() + big.size(), payload);
+        auto r = bytes_of(Any0_::from(qt::type_union(*v(et).to_Type(), *v(cat({{48}, array1({big})})).to_Type())));
+        EXPECT_EQ(r[1], payload < 256 ? 40 : 41);
+    }
+}
+
+TEST(Ampersand, IntersectionsFlattenOneLevelAndBoolsAreAnded) {
+    Pool v;
+    const Bytes Int = named(ut::NamedType::Int), Str = named(ut::NamedType::QelString), B = lt1(8);
+    const Any0_ is = qt::ampersand_operator(v(Int), v(Str));
+    EXPECT_EQ(bytes_of(is), intersection_of({Int, Str}));
+    EXPECT_EQ(bytes_of(qt::ampersand_operator(is, v(B))), intersection_of({Int, Str, B}));
+    EXPECT_EQ(bytes_of(qt::ampersand_operator(v(lt1(9)), v(lt1(9)))), intersection_of({lt1(9), lt1(9)}));
+    EXPECT_EQ(bytes_of(qt::ampersand_operator(v(lt1(9)), is)), intersection_of({lt1(9), Int, Str}));
+    EXPECT_EQ(bytes_of(qt::ampersand_operator(v(boolean(1)), v(boolean(0)))), boolean(0));
+    EXPECT_EQ(bytes_of(qt::ampersand_operator(v(boolean(1)), v(boolean(1)))), boolean(1));
+}

@@ -1,0 +1,78 @@
+import os
+import subprocess
+import sys
+
+import pytest
+
+import qel
+
+b = qel.as_bytes_for_real_no_shenanigans
+v = qel.bytes_to_qel_value_
+
+
+def op(h):
+    return qel.QelOpEmptyUID_("🧊-" + h + "-547665765756754367657671")
+
+
+IS_A = "a59d77c2b87bf669e4c6"
+LAYOUT_TYPE = "86cb8e47b519d7554d7e"
+PRIMARY_TYPE = "0b0c438e88344020f481"
+COMPLEMENT = "5e5264a78c4be47c38b2"
+TYPE_UNION = "3dba5fe8e50c2e1b0988"
+AMPERSAND = "d96be44cfed7bf96cf3d"
+
+
+@pytest.mark.parametrize("value, tp, expected", [
+    (qel.Int64_(3), qel.Int, True),
+    (1.5, qel.Int, False),
+    (1.5, qel.Float, True),
+    (qel.Int64_(3), v(bytes.fromhex("302800")), False),   # empty union
+    (qel.Int64_(3), v(bytes.fromhex("312800")), True),    # empty intersection
+    (qel.Int64_(3), ~qel.Int, False),
+    (qel.Int64_(3), ~qel.Float, True),
+])
+def test_is_a(value, tp, expected):
+    assert bool(op(IS_A)(value, tp)) is expected
+
+
+def test_layout_and_primary_type():
+    assert b(op(LAYOUT_TYPE)(qel.Int8_(1))) == bytes.fromhex("2f0009")
+    assert b(op(PRIMARY_TYPE)(qel.Int8_(1))) == b(qel.Int)
+    assert b(op(PRIMARY_TYPE)(qel.Int)) == b(qel.Type)
+    assert b(op(LAYOUT_TYPE)(qel.Int)) == bytes.fromhex("2f0030")
+
+
+def test_complement():
+    assert b(op(COMPLEMENT)(~qel.Int)) == b(qel.Int)
+    assert b(op(COMPLEMENT)(True)) == b(False)
+
+
+def test_operands_without_a_rule_give_the_not_implemented_error():
+    # "MethodNotImplementedForType" is no built-in name: without a parent process only the
+    # "generate" policy names it.
+    code = (
+        "import qel\n"
+        "op = lambda h: qel.QelOpEmptyUID_('🧊-' + h + '-547665765756754367657671')\n"
+        "for f, args in (('%s', (5,)), ('%s', ('a',)), ('%s', (1, 2)), ('%s', (qel.Int, True))):\n"
+        "    try:\n"
+        "        print(repr(op(f)(*args)).replace(chr(10), ' '))\n"
+        "    except Exception as e:\n"
+        "        print(type(e).__name__, str(e).replace(chr(10), ' '))\n"
+    ) % (COMPLEMENT, COMPLEMENT, AMPERSAND, AMPERSAND)
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": ":".join(sys.path), "QEL_UNKNOWN_ENTITY_TYPE": "generate"})
+    lines = out.stdout.splitlines()
+    assert len(lines) == 4, out.stderr
+    for line in lines:
+        assert "MethodNotImplementedForType" in line
+    assert "unary_tilde_operator not implemented for type: Int" in lines[0]
+    assert "unary_tilde_operator not implemented for type: String" in lines[1]
+    assert "ampersand_operator is not implemented for the given types: Int" in lines[2]
+    assert "ampersand_operator is not implemented for the given types: " in lines[3]
+
+
+def test_type_union_and_ampersand():
+    assert b(op(TYPE_UNION)(qel.Int64, qel.Int64)) == bytes.fromhex("3028032f000b")
+    A = op(AMPERSAND)
+    assert b(A(A(qel.Int, qel.String), qel.Bool)) == bytes([0x31, 0x28, 39]) + b(qel.Int) + b(qel.String) + b(qel.Bool)
+    assert b(A(True, False)) == b(False)
