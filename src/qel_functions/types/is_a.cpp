@@ -7,6 +7,7 @@
 #include "fx/codebase_manager/compiled_method.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/container_walkers.hpp"
 #include "qel_functions/types/primary_type.hpp"
 
 namespace qel::qel_functions::types {
@@ -47,6 +48,50 @@ const std::uint8_t* effect_token(const Any0_& value) {
     const auto v = value.to_bytes();
     if (v.size() < 2 || v[0] != 69) return nullptr;
     return entity_type_token(layout_types::qel_value_from_pointer_no_copy(v.data() + 1));
+}
+
+// The type that follows a refined type's two-byte header; another value there is a broken type.
+Any0_ inner_type(const Any0_& type, std::size_t at = 2) {
+    const Any0_ inner = layout_types::qel_value_from_pointer_no_copy(type.to_bytes().data() + at);
+    if (!inner.to_Type()) panic_unwrap_none();
+    return inner;
+}
+
+template <class It>
+bool all_elements(It it, const Any0_& t) {
+    while (auto e = it.next())
+        if (!is_a(*e, t)) return false;
+    return true;
+}
+
+bool is_a_tuple(const Any0_& value, const Any0_& type) {
+    const auto array = value.narrow<layout_types::Array_>();
+    if (!array) return false;
+    const auto members = layout_types::qel_value_from_pointer_no_copy(type.to_bytes().data() + 2).narrow<layout_types::Array_>();
+    if (!members) panic_unwrap_none();
+    std::size_t n = 0, k = 0;
+    for (auto it = array->into_iter(); it.next();) ++n;
+    for (auto it = members->into_iter(); it.next();) ++k;
+    if (n != k) return false;
+    auto e = array->into_iter();
+    auto m = members->into_iter();
+    while (auto x = e.next()) {
+        const auto t = m.next();
+        if (!t->to_Type()) panic("Expected a Type");
+        if (!is_a(*x, *t)) return false;
+    }
+    return true;
+}
+
+bool is_a_dict_of(const Any0_& value, const Any0_& type) {
+    const auto dict = value.narrow<layout_types::Dict_>();
+    if (!dict) return false;
+    const Any0_ key_type = inner_type(type);
+    const Any0_ value_type = inner_type(type, 2 + key_type.to_bytes().size());
+    auto items = dict->items();
+    while (auto kv = items.next())
+        if (!is_a(kv->first, key_type) || !is_a(kv->second, value_type)) return false;
+    return true;
 }
 
 bool note_and_false(const Any0_& value, const Any0_& type) {
@@ -118,14 +163,24 @@ bool is_a(const Any0_& value, const Any0_& type) {
             if (!value.narrow<layout_types::Array_>()) return false;
             panic("not yet implemented: is_a of an array against a Sequence type");
         }
-        case Any0Variant::ZExpression:
-        case Any0Variant::RefinedArray:
-        case Any0Variant::RefinedSet:
+        case Any0Variant::RefinedArray: {
+            const auto array = value.narrow<layout_types::Array_>();
+            return array && all_elements(array->into_iter(), inner_type(type));
+        }
+        case Any0Variant::RefinedSet: {
+            const auto set = value.narrow<layout_types::Set_>();
+            return set && all_elements(layout_types::set_elements(*set), inner_type(type));
+        }
         case Any0Variant::RefinedTuple:
+            return is_a_tuple(value, type);
         case Any0Variant::RefinedDictA:
-        case Any0Variant::RefinedDictB:
+            return is_a_dict_of(value, type);
         case Any0Variant::RefinedOption:
+            return value.variant() == Any0Variant::Nil || is_a(value, inner_type(type));
         case Any0Variant::RefinedResult:
+            return value.narrow<layout_types::Error_>().has_value() || is_a(value, inner_type(type));
+        case Any0Variant::ZExpression:
+        case Any0Variant::RefinedDictB:
         case Any0Variant::RefinedEntityType:
         case Any0Variant::RefinedErrorType:
         case Any0Variant::RefinedFXType:

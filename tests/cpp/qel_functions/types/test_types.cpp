@@ -178,3 +178,43 @@ TEST(Ampersand, IntersectionsFlattenOneLevelAndBoolsAreAnded) {
     EXPECT_EQ(bytes_of(qt::ampersand_operator(v(boolean(1)), v(boolean(0)))), boolean(0));
     EXPECT_EQ(bytes_of(qt::ampersand_operator(v(boolean(1)), v(boolean(1)))), boolean(1));
 }
+
+TEST(IsA, ContainerRefinements) {
+    Pool v;
+    const Bytes Int = named(ut::NamedType::Int), Str = named(ut::NamedType::QelString);
+    const auto refined = [](std::uint8_t sub, const Bytes& t) { return cat({{66, sub}, t}); };
+    const Bytes ArrayInt = refined(2, Int), SetInt = refined(5, Int), OptInt = refined(4, Int), ResInt = refined(3, Int);
+    const Bytes TupleIS = cat({{66, 8}, array1({Int, Str})});
+    const Bytes DictSI = cat({{66, 6}, Str, Int});
+    struct Case {
+        Bytes value, type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {array1({}), ArrayInt, true},
+        {array1({i8(1), i64(2)}), ArrayInt, true},
+        {array2({i8(1), str_short("a")}), ArrayInt, false},
+        {set1({i8(1)}), ArrayInt, false},
+        {set1({i8(1), i32(2)}), SetInt, true},
+        {set2({str_short("a")}), SetInt, false},
+        {array1({i8(1), str_short("a")}), TupleIS, true},
+        {array1({str_short("a"), i8(1)}), TupleIS, false},
+        {array1({i8(1)}), TupleIS, false},
+        {i8(1), TupleIS, false},
+        {dict1({}), DictSI, true},
+        {dict1({str_short("a"), i8(1), str_short("b"), i32(2)}), DictSI, true},
+        {dict2({str_short("a"), i8(1), i8(2), i32(2)}), DictSI, false},
+        {dict1({str_short("a"), str_short("b")}), DictSI, false},
+        {nil(), OptInt, true},
+        {i8(1), OptInt, true},
+        {str_short("a"), OptInt, false},
+        {error_without_uid(dict1({})), ResInt, true},
+        {i8(1), ResInt, true},
+        {f64(1.0), ResInt, false},
+        {array1({array1({i8(1)}), array1({})}), refined(2, ArrayInt), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qt::is_a(v(c.value), v(c.type)), c.expected)
+            << qel::layout_types::debug_form(v(c.value)) << " / " << qel::layout_types::debug_form(v(c.type));
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(array1({i8(1)})), v(cat({{66, 8}, array1({i8(1)})}))); }), "Expected a Type");
+}
