@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fx/codebase_manager/compiled_method.hpp"
 #include "kit/panic.hpp"
@@ -94,6 +96,122 @@ bool is_a_dict_of(const Any0_& value, const Any0_& type) {
     return true;
 }
 
+using Fields = std::vector<std::pair<std::string, Any0_>>;
+
+// The fields of the dict at `p` in stored order; a key that is no text is kept by its debug form
+// so that a closed schema still sees it (and rejects it).
+Fields fields_of_dict_at(const std::uint8_t* p) {
+    Fields out;
+    layout_types::IteratorItemsDict1 items(layout_types::dict_item_region_at(p));
+    while (auto kv = items.next()) {
+        auto key = kv->first.narrow<layout_types::String_>();
+        out.emplace_back(key ? std::string(key->as_str()) : layout_types::debug_form(kv->first), kv->second);
+    }
+    return out;
+}
+
+// The fields of an entity: none for the forms without; the snapshot and hashed forms with
+// fields are not read yet.
+Fields entity_fields(const Any0_& value) {
+    const auto v = value.to_bytes();
+    switch (v[0]) {
+        case 44: return fields_of_dict_at(v.data() + 6);
+        case 45: return fields_of_dict_at(v.data() + 16);
+        case 46: {
+            const std::uint8_t* name = v.data() + 7;
+            return fields_of_dict_at(name + layout_types::qel_value_from_pointer_no_copy(name).to_bytes().size());
+        }
+        case 89: panic("not yet implemented: field schemas of entity snapshots with fields");
+        default: return {};
+    }
+}
+
+const Any0_* field(const Fields& fields, const std::string& name) {
+    for (const auto& [k, val] : fields)
+        if (k == name) return &val;
+    return nullptr;
+}
+
+// One rule for the four field schemas: descriptors [arity, name, type] in order; a closed schema
+// also needs every key of the value (one trailing "_" removed) consumed by a descriptor.
+bool fields_match(const Fields& fields, bool open, const std::uint8_t* descriptors, const char* bad_arity) {
+    std::vector<std::string> keys;
+    std::vector<bool> consumed;
+    if (!open) {
+        for (const auto& [k, val] : fields) keys.push_back(!k.empty() && k.back() == '_' ? k.substr(0, k.size() - 1) : k);
+        consumed.assign(keys.size(), false);
+    }
+    const auto list = layout_types::qel_value_from_pointer_no_copy(descriptors).narrow<layout_types::Array_>();
+    if (!list) panic_unwrap_none();
+    auto it = list->into_iter();
+    while (auto d = it.next()) {
+        const auto parts = d->narrow<layout_types::Array_>();
+        if (!parts) panic_unwrap_none();
+        auto p = parts->into_iter();
+        const auto arity = p.next(), name_v = p.next(), t = p.next();
+        if (!arity || !name_v || !t) panic_unwrap_none();
+        const auto name_s = name_v->narrow<layout_types::String_>();
+        if (!name_s || !t->to_Type()) panic_unwrap_none();
+        const std::string name(name_s->as_str());
+        const auto code = arity->to_bytes();
+        if (code.size() != 2 || code[0] != 9) panic_unwrap_none();
+        if (!open)
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (!consumed[i] && keys[i] == name) {
+                    consumed[i] = true;
+                    break;
+                }
+        switch (code[1]) {
+            case 1: {
+                const Any0_* f = field(fields, name);
+                if (!f || !is_a(*f, *t)) return false;
+                break;
+            }
+            case 2: {
+                const Any0_* f = field(fields, name);
+                if (f && !is_a(*f, *t)) return false;
+                break;
+            }
+            case 3: {
+                const Any0_* f = field(fields, name + "_");
+                if (!f) break;
+                const auto set = f->narrow<layout_types::Set_>();
+                if (!set || !all_elements(layout_types::set_elements(*set), *t)) return false;
+                break;
+            }
+            case 4: {
+                const Any0_* f = field(fields, name + "_");
+                if (!f) return false;
+                const auto array = f->narrow<layout_types::Array_>();
+                if (!array || !all_elements(array->into_iter(), *t)) return false;
+                break;
+            }
+            default:
+                panic(bad_arity);
+        }
+    }
+    for (bool c : consumed)
+        if (!c) return false;
+    return true;
+}
+
+// The identity cases an entity schema's `uid_specification` permits.
+bool uid_specification_allows(std::uint8_t spec, std::uint8_t form) {
+    const bool uid = form == 33 || form == 45, snapshot = form == 34;
+    switch (spec) {
+        case 1: return true;
+        case 2: return uid;
+        case 3: return !uid;
+        case 4: return snapshot;
+        case 5: return !snapshot;
+        case 6: return uid || snapshot;
+        case 7: return !uid && !snapshot;
+        default: panic("💥 Invalid uid_specification flag value: " + std::to_string(spec));
+    }
+}
+
+constexpr const char* kBadArity = "internal error: entered unreachable code: Invalid field arity flag";
+
 bool note_and_false(const Any0_& value, const Any0_& type) {
     const std::string line = "😬 NOTE: Not sure if this is a good idea 🤔. 'is_a' is not explicitly implemented for the given "
                              "types: " +
@@ -179,11 +297,39 @@ bool is_a(const Any0_& value, const Any0_& type) {
             return value.variant() == Any0Variant::Nil || is_a(value, inner_type(type));
         case Any0Variant::RefinedResult:
             return value.narrow<layout_types::Error_>().has_value() || is_a(value, inner_type(type));
+        case Any0Variant::RefinedDictB: {
+            const auto dict = value.narrow<layout_types::Dict_>();
+            if (!dict) return false;
+            const auto t = type.to_bytes();
+            return fields_match(fields_of_dict_at(value.to_bytes().data()), t[2] == 1, t.data() + 3, kBadArity);
+        }
+        case Any0Variant::RefinedErrorType: {
+            const auto t = type.to_bytes();
+            const std::uint8_t* token = error_token(value);
+            if (!token || std::memcmp(token, t.data() + 2, 5) != 0) return false;
+            const auto fields = value.narrow<layout_types::Error_>()->fields();
+            return fields_match(fields_of_dict_at(layout_types::to_any0(fields).to_bytes().data()), t[7] == 1, t.data() + 9,
+                                kBadArity);
+        }
+        case Any0Variant::RefinedFXType: {
+            const auto t = type.to_bytes();
+            const std::uint8_t* token = effect_token(value);
+            if (!token || std::memcmp(token, t.data() + 2, 5) != 0) return false;
+            const Any0_ entity = layout_types::qel_value_from_pointer_no_copy(value.to_bytes().data() + 1);
+            return fields_match(entity_fields(entity), t[7] == 1, t.data() + 8, kBadArity);
+        }
+        case Any0Variant::RefinedEntityType: {
+            const auto v = value.to_bytes();
+            if (!v.empty() && (v[0] == 101 || v[0] == 102))
+                panic("not yet implemented: is_a of a graph reference against an entity schema");
+            const auto t = type.to_bytes();
+            const std::uint8_t* token = entity_type_token(value);
+            if (!token || std::memcmp(token, t.data() + 2, 5) != 0) return false;
+            if (!uid_specification_allows(t[8], v[0])) return false;
+            return fields_match(entity_fields(value), t[7] == 1, t.data() + 9,
+                                "internal error: entered unreachable code");
+        }
         case Any0Variant::ZExpression:
-        case Any0Variant::RefinedDictB:
-        case Any0Variant::RefinedEntityType:
-        case Any0Variant::RefinedErrorType:
-        case Any0Variant::RefinedFXType:
         case Any0Variant::RefinedGraphType:
             panic("not yet implemented: is_a for the type " + layout_types::debug_form(type));
         default:

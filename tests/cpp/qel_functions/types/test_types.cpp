@@ -218,3 +218,51 @@ TEST(IsA, ContainerRefinements) {
             << qel::layout_types::debug_form(v(c.value)) << " / " << qel::layout_types::debug_form(v(c.type));
     EXPECT_EQ(panic_text([&] { qt::is_a(v(array1({i8(1)})), v(cat({{66, 8}, array1({i8(1)})}))); }), "Expected a Type");
 }
+
+TEST(IsA, FieldSchemas) {
+    Pool v;
+    const Bytes Int = named(ut::NamedType::Int), Str = named(ut::NamedType::QelString);
+    const auto desc = [](std::uint8_t arity, std::string_view name, const Bytes& t) {
+        return array1({i8(static_cast<std::int8_t>(arity)), str_short(name), t});
+    };
+    const Bytes descs = array1({desc(1, "a", Int), desc(2, "b", Str), desc(4, "c", Int), desc(3, "d", Int)});
+    const Bytes closed = cat({{66, 7, 0}, descs}), open = cat({{66, 7, 1}, descs});
+    const Bytes c_ok = cat({str_short("c_"), array1({i8(1)})});
+    struct Case {
+        Bytes value, type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {dict1({str_short("a"), i8(1), c_ok}), closed, true},
+        {dict1({str_short("a"), i8(1), str_short("b"), str_short("x"), c_ok, str_short("d_"), set1({i8(2)})}), closed, true},
+        {dict1({str_short("a"), str_short("x"), c_ok}), closed, false},                     // wrong type
+        {dict1({c_ok}), closed, false},                                                     // required field missing
+        {dict1({str_short("a"), i8(1)}), closed, false},                                    // ordered multiary missing
+        {dict1({str_short("a"), i8(1), str_short("c_"), set1({i8(1)})}), closed, false},    // set where an array is due
+        {dict1({str_short("a"), i8(1), c_ok, str_short("d_"), array1({i8(2)})}), closed, false},
+        {dict1({str_short("a"), i8(1), c_ok, str_short("z"), i8(0)}), closed, false},       // undeclared field
+        {dict1({str_short("a"), i8(1), c_ok, str_short("z"), i8(0)}), open, true},
+        {array1({}), open, false},
+        // Entity schemas: token, then the identity rule, then the fields.
+        {entity_unidentified_fields(dict1({str_short("a"), i8(1), c_ok})), cat({{66, 1}, kToken, {0, 1}, descs}), true},
+        {entity_unidentified_fields(dict1({str_short("a"), i8(1), c_ok})), cat({{66, 1}, kToken, {0, 2}, descs}), false},
+        {entity_uid_fields(dict1({str_short("a"), i8(1), c_ok})), cat({{66, 1}, kToken, {0, 2}, descs}), true},
+        {entity_uid(), cat({{66, 1}, kToken, {0, 6}, array1({})}), true},
+        {entity_uid(), cat({{66, 1}, kOtherToken, {0, 1}, array1({})}), false},
+        {entity_unidentified(), cat({{66, 1}, kToken, {0, 1}, descs}), false},
+        // Error and effect schemas.
+        {error_without_uid(dict1({str_short("a"), i8(1), c_ok})), cat({{66, 10}, kToken, {0, 0}, descs}), true},
+        {error_without_uid(dict1({str_short("a"), i8(1)})), cat({{66, 10}, kToken, {0, 0}, descs}), false},
+        {fx_instance(entity_unidentified_fields(dict1({str_short("a"), i8(1), c_ok}))), cat({{66, 11}, kToken, {0}, descs}),
+         true},
+        {fx_instance(entity_unidentified_fields(dict1({str_short("a"), i8(1), c_ok}), kOtherToken)),
+         cat({{66, 11}, kToken, {0}, descs}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qt::is_a(v(c.value), v(c.type)), c.expected)
+            << qel::layout_types::debug_form(v(c.value)) << " / " << qel::layout_types::debug_form(v(c.type));
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(entity_uid()), v(cat({{66, 1}, kToken, {0, 9}, array1({})}))); }),
+              "💥 Invalid uid_specification flag value: 9");
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(dict1({})), v(cat({{66, 7, 1}, array1({desc(7, "a", Int)})}))); }),
+              "internal error: entered unreachable code: Invalid field arity flag");
+}
