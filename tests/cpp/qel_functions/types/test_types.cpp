@@ -3,6 +3,7 @@
 #include "../../test_values.hpp"
 #include "qel_functions/types/is_a.hpp"
 #include "qel_functions/types/primary_type.hpp"
+#include "qel_functions/types/rust_type_text.hpp"
 #include "qel_functions/types/type_operations.hpp"
 #include "union_types/type_definitions.hpp"
 
@@ -265,4 +266,37 @@ TEST(IsA, FieldSchemas) {
               "💥 Invalid uid_specification flag value: 9");
     EXPECT_EQ(panic_text([&] { qt::is_a(v(dict1({})), v(cat({{66, 7, 1}, array1({desc(7, "a", Int)})}))); }),
               "internal error: entered unreachable code: Invalid field arity flag");
+}
+
+TEST(RustTypeText, NamesUnionsAndFailures) {
+    const auto parse = [](std::string_view t) { return bytes_of(qel::qel_functions::types::parse_types_in_qel_function(t)); };
+    EXPECT_EQ(parse("&Int_"), named(ut::NamedType::Int));
+    EXPECT_EQ(parse("  Int_ \n"), named(ut::NamedType::Int));
+    EXPECT_EQ(parse("&Int64_"), lt1(11));
+    EXPECT_EQ(parse("TX_"), lt1(29));
+    EXPECT_EQ(parse("ComplementType_"), lt2(70, 4));
+    EXPECT_EQ(parse("Union2<Int64_, Nil_>"), union_of({lt1(11), lt1(7)}));
+    EXPECT_EQ(parse("Union3<Int_, Union2<Nil_, Bool_>, TX_>"),
+              union_of({named(ut::NamedType::Int), union_of({lt1(7), lt1(8)}), lt1(29)}));
+    const std::string underscore = "'. Did you forget an underscore to use a Qel type in Rust? e.g. 'Int_' in the "
+                                   "signature of your Qel Function.";
+    struct Case {
+        std::string_view text;
+        std::string message;
+    };
+    const Case failures[] = {
+        {"Int", "The type 'Int' is not recognized in 'parse_types_in_qel_function'. Invalid type: 'Int" + underscore},
+        {"&&Int_", "The type '&Int_' is not recognized in 'parse_types_in_qel_function'. Invalid type: '&Int_" + underscore},
+        {" ", "The type '' is not recognized in 'parse_types_in_qel_function'. Empty input"},
+        {"Union3<Int_, Nil_>", "The type 'Union3<Int_, Nil_>' is not recognized in 'parse_types_in_qel_function'. "
+                               "Union3 requires exactly 3 type parameters"},
+        {"Union6<Int_>", "The type 'Union6<Int_>' is not recognized in 'parse_types_in_qel_function'. "
+                         "Unsupported Union type: Union6"},
+        {"Union2<Int_, Nil_", "The type 'Union2<Int_, Nil_' is not recognized in 'parse_types_in_qel_function'. "
+                              "Invalid Union format: missing closing bracket"},
+        {"Result<Int_>", "The type 'Result<Int_>' is not recognized in 'parse_types_in_qel_function'. "
+                         "Result must have exactly two type parameters"},
+    };
+    for (const auto& f : failures)
+        EXPECT_EQ(panic_text([&] { qel::qel_functions::types::parse_types_in_qel_function(f.text); }), f.message) << f.text;
 }

@@ -1,0 +1,117 @@
+#include "qel_functions/types/rust_type_text.hpp"
+
+#include <string>
+#include <vector>
+
+#include "kit/panic.hpp"
+#include "kit/white_space.hpp"
+#include "union_types/type_definitions.hpp"
+
+namespace qel::qel_functions::types {
+
+using layout_types::Any0_;
+using layout_types::Type_;
+namespace ut = union_types;
+
+namespace {
+
+// The union names of the table, by their Rust spelling.
+const Type_* union_named(std::string_view u) {
+    static constexpr std::pair<std::string_view, ut::NamedType> kNames[] = {
+        {"Any_", ut::NamedType::Any},       {"Int_", ut::NamedType::Int},       {"Set_", ut::NamedType::Set},
+        {"Dict_", ut::NamedType::Dict},     {"Type_", ut::NamedType::Type},     {"Array_", ut::NamedType::Array},
+        {"Bytes_", ut::NamedType::Bytes},   {"Error_", ut::NamedType::Error},   {"Float_", ut::NamedType::Float},
+        {"Graph_", ut::NamedType::Graph},   {"Image_", ut::NamedType::Image},   {"Sound_", ut::NamedType::Sound},
+        {"Video_", ut::NamedType::Video},   {"QelOp_", ut::NamedType::QelOp},   {"String_", ut::NamedType::QelString},
+        {"Entity_", ut::NamedType::Entity}, {"Signal_", ut::NamedType::Signal}, {"Stream_", ut::NamedType::Stream},
+    };
+    for (const auto& [name, which] : kNames)
+        if (name == u) return &ut::named_type(which);
+    return nullptr;
+}
+
+// A layout name ("Int64_"): the layout type of that layout. The two graph-reference forms of
+// entity identifiers have no name here.
+std::optional<Any0_> layout_named(std::string_view u) {
+    if (u.size() < 2 || u.back() != '_') return std::nullopt;
+    const std::string_view name = u.substr(0, u.size() - 1);
+    if (name == "EntityUidGRef" || name == "EntityLocalIDGRef") return std::nullopt;
+    for (const auto& info : layout_types::kLayouts) {
+        if (info.name != name) continue;
+        if (info.two_byte)
+            return Any0_::from(layout_types::LayoutTypeHeader2Byte_::from_raw(47, 1, info.header0, info.header1));
+        return Any0_::from(layout_types::LayoutTypeHeader1Byte_::from_raw(47, 0, info.header0));
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void not_recognized(std::string_view u, std::string_view message) {
+    panic("The type '" + std::string(u) + "' is not recognized in 'parse_types_in_qel_function'. " + std::string(message));
+}
+
+// Top-level commas end parts; "<" and ">" count depth (which may go below zero).
+std::vector<std::string_view> split_parts(std::string_view t) {
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '<') ++depth;
+        else if (t[i] == '>') --depth;
+        else if (t[i] == ',' && depth == 0) {
+            parts.push_back(t.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(t.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+Any0_ parse_types_in_qel_function(std::string_view text) {
+    if (!text.empty() && text[0] == '&') text.remove_prefix(1);
+    const std::string_view u = kit::trim_white_space(text);
+    if (const Type_* t = union_named(u)) return layout_types::to_any0(*t);
+    if (auto t = layout_named(u)) return *t;
+    if (u.empty()) not_recognized(u, "Empty input");
+    if (u.size() >= 4 && u.substr(0, 4) == "ET::") {
+        auto et = layout_types::EntityType_::new_(u.substr(4));
+        if (!et) panic("Invalid EntityType name: " + et.error());
+        return Any0_::from(*et);
+    }
+    const std::string invalid = "Invalid type: '" + std::string(u) +
+                                "'. Did you forget an underscore to use a Qel type in Rust? e.g. 'Int_' in the "
+                                "signature of your Qel Function.";
+    if (u.size() <= 4) not_recognized(u, invalid);
+    if (u.size() >= 7 && (u.substr(0, 7) == "Option<" || u.substr(0, 7) == "Result<")) {
+        const bool option = u[0] == 'O';
+        if (u.size() == 7 || u.back() != '>') not_recognized(u, option ? "Invalid Option format" : "Invalid Result format");
+        if (!option && split_parts(u.substr(7, u.size() - 8)).size() != 2)
+            not_recognized(u, "Result must have exactly two type parameters");
+        panic("not yet implemented: the Rust Option and Result types in 'parse_types_in_qel_function'");
+    }
+    if (u.substr(0, 5) == "Union") {
+        const std::size_t open = u.find('<');
+        if (open == std::string_view::npos) not_recognized(u, "Invalid Union format: missing opening bracket");
+        const std::string_view head = u.substr(0, open);
+        if (head != "Union2" && head != "Union3" && head != "Union4" && head != "Union5")
+            not_recognized(u, "Unsupported Union type: " + std::string(head));
+        const std::size_t n = static_cast<std::size_t>(head[5] - '0');
+        if (open + 1 == u.size() || u.back() != '>') not_recognized(u, "Invalid Union format: missing closing bracket");
+        const auto parts = split_parts(u.substr(open + 1, u.size() - open - 2));
+        if (parts.size() != n)
+            not_recognized(u, std::string(head) + " requires exactly " + std::to_string(n) + " type parameters");
+        std::vector<Type_> members;
+        for (std::string_view part : parts) {
+            auto t = parse_types_in_qel_function(part).to_Type();
+            if (!t)
+                panic("in 'parse_types_in_qel_function': constructing Qel UnionType you can only use types that are "
+                      "convertible to Type, e.g. no UnionN containing Rust Option or Result");
+            members.push_back(*t);
+        }
+        return Any0_::from(layout_types::UnionType_::new_(members.data(), members.size()));
+    }
+    not_recognized(u, invalid);
+}
+
+}  // namespace qel::qel_functions::types

@@ -1,0 +1,14 @@
+#pragma once
+// Reading the Rust type text of a compiled method's parameter ("&Int_", "Union2<Int_, Nil_>",
+// "ET::Person") into the type value it names. Failures panic with a message for the author of
+// the signature ("Did you forget an underscore ...").
+#include <string_view>
+
+#include "layout_types/any0.hpp"
+
+namespace qel::qel_functions::types {
+
+// "Option<T>" and "Result<T, E>" panic "not yet implemented": their result entities are not built.
+layout_types::Any0_ parse_types_in_qel_function(std::string_view text);
+
+}  // namespace qel::qel_functions::types
