@@ -72,6 +72,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::IntersectionType: return v.as<IntersectionType_>()->pretty_print(depth, multiline);
     case V::ComplementType: return v.as<ComplementType_>()->pretty_print(depth, multiline);
     case V::ErrorType: return v.as<ErrorType_>()->pretty_print(depth, multiline);
+    case V::FXType: return v.as<FXType_>()->pretty_print(depth, multiline);
+    case V::FXInstance: return v.as<FXInstance_>()->pretty_print(depth, multiline);
     case V::SymbolicExpression: return v.as<SymbolicExpression_>()->pretty_print(depth, multiline);
     case V::ZExpression: return v.as<ZExpression_>()->pretty_print(depth, multiline);
     case V::TupleType: return v.as<TupleType_>()->pretty_print();
