@@ -17,6 +17,7 @@
 #include "python/key_attribute_error.hpp"
 #include "python/py_value_to_dict.hpp"
 #include "python/scalar_protocol.hpp"
+#include "qel_functions/collections/field_access.hpp"
 #include "various/equality.hpp"
 #include "various/memory/builders.hpp"
 
@@ -171,16 +172,8 @@ PyRef fx_instance_getattro(PyObject* self, PyObject* name) {
     PyErr_Clear();
     const std::string_view key = argument_str(name, "field_name");
     if (key == "_ipython_canary_method_should_not_exist_") raise_key_attribute_error(name);
-    const FXInstance_ instance = fx_instance_of(self);
-    if (auto value = instance.get(key)) return into_py(*value);
-    const std::string entity_text = to_any0(instance.extract_entity_no_copy()).pretty_print(0, false).first;
-    auto type = ErrorType_::new_("FieldNotFound");
-    if (!type) raise_value_error(type.error());
-    const Dict_ fields = std::move(mem::DictMut(mem::Shelf::Default))
-                             .insert(std::string_view("what"),
-                                     std::string_view(fmt::format("Field '{}' not found in {}", key, entity_text)))
-                             .freeze();
-    return into_py(Any0_::from(ErrorWithoutUID_::new_(*type, fields)));
+    return into_py(qel_functions::field(fx_instance_of(self).extract_entity_no_copy(),
+                                                     String_::new_(key)));
 }
 
 // Equality compares the effect type, the identity and the fields as a dict, whatever their
