@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "kit/panic.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/white_space.hpp"
+#include "various/memory/write.hpp"
 #include "union_types/type_definitions.hpp"
 
 namespace qel::qel_functions::types {
@@ -66,6 +68,36 @@ std::vector<std::string_view> split_parts(std::string_view t) {
     return parts;
 }
 
+// An entity without identity of the named type recording a Rust Option or Result: its fields
+// are the parsed parameter types, in the given order.
+Any0_ rust_type_entity(std::string_view type_name, std::initializer_list<std::pair<std::string_view, Any0_>> fields) {
+    namespace mem = various::memory;
+    auto token = fx::type_store_manager::get_or_generate_encoding(type_name);
+    if (!token) panic("EntityType: Could not get or generate encoding for " + std::string(type_name));
+    // The fields dict: short text keys, the values' encodings; Dict1 under 256 payload bytes.
+    std::vector<std::uint8_t> payload;
+    for (const auto& [key, value] : fields) {
+        payload.push_back(17);
+        payload.push_back(static_cast<std::uint8_t>(key.size()));
+        payload.insert(payload.end(), key.begin(), key.end());
+        const auto v = value.to_bytes();
+        payload.insert(payload.end(), v.begin(), v.end());
+    }
+    mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
+    bc = mem::write_raw(bc, std::uint8_t{44});
+    bc = mem::write_raw(bc, std::span<const std::uint8_t>(token->data(), 5));
+    if (payload.size() < 256) {
+        bc = mem::write_raw(bc, std::uint8_t{36});
+        bc = mem::write_raw(bc, static_cast<std::uint8_t>(payload.size()));
+    } else {
+        bc = mem::write_raw(bc, std::uint8_t{37});
+        bc = mem::write_raw(bc, static_cast<std::uint64_t>(payload.size()));
+    }
+    bc = mem::write_raw(bc, std::span<const std::uint8_t>(payload.data(), payload.size()));
+    mem::finalize_allocation(bc);
+    return layout_types::qel_value_from_pointer_no_copy(reinterpret_cast<const std::uint8_t*>(bc.start));
+}
+
 }  // namespace
 
 Any0_ parse_types_in_qel_function(std::string_view text) {
@@ -86,9 +118,13 @@ Any0_ parse_types_in_qel_function(std::string_view text) {
     if (u.size() >= 7 && (u.substr(0, 7) == "Option<" || u.substr(0, 7) == "Result<")) {
         const bool option = u[0] == 'O';
         if (u.size() == 7 || u.back() != '>') not_recognized(u, option ? "Invalid Option format" : "Invalid Result format");
-        if (!option && split_parts(u.substr(7, u.size() - 8)).size() != 2)
-            not_recognized(u, "Result must have exactly two type parameters");
-        panic("not yet implemented: the Rust Option and Result types in 'parse_types_in_qel_function'");
+        const std::string_view inner = u.substr(7, u.size() - 8);
+        if (option) return rust_type_entity("RustOptionType", {{"inner_type", parse_types_in_qel_function(inner)}});
+        const auto parts = split_parts(inner);
+        if (parts.size() != 2) not_recognized(u, "Result must have exactly two type parameters");
+        const Any0_ ok = parse_types_in_qel_function(parts[0]);
+        const Any0_ err = parse_types_in_qel_function(parts[1]);
+        return rust_type_entity("RustResultType", {{"ok_type", ok}, {"error_type", err}});
     }
     if (u.substr(0, 5) == "Union") {
         const std::size_t open = u.find('<');

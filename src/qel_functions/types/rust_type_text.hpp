@@ -8,7 +8,8 @@
 
 namespace qel::qel_functions::types {
 
-// "Option<T>" and "Result<T, E>" panic "not yet implemented": their result entities are not built.
+// "Option<T>" and "Result<T, E>" give entities of the types RustOptionType (field "inner_type")
+// and RustResultType ("ok_type", "error_type"), whose tokens come from the type store.
 layout_types::Any0_ parse_types_in_qel_function(std::string_view text);
 
 }  // namespace qel::qel_functions::types

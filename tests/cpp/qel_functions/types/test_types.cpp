@@ -4,6 +4,7 @@
 #include "qel_functions/types/is_a.hpp"
 #include "qel_functions/types/primary_type.hpp"
 #include "qel_functions/types/rust_type_text.hpp"
+#include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "qel_functions/types/type_operations.hpp"
 #include "union_types/type_definitions.hpp"
 
@@ -299,4 +300,24 @@ TEST(RustTypeText, NamesUnionsAndFailures) {
     };
     for (const auto& f : failures)
         EXPECT_EQ(panic_text([&] { qel::qel_functions::types::parse_types_in_qel_function(f.text); }), f.message) << f.text;
+}
+
+TEST(RustTypeText, OptionAndResultBecomeEntitiesHoldingTheirParameters) {
+    namespace tsm = qel::fx::type_store_manager;
+    tsm::override_unknown_entity_type_policy_for_testing(tsm::UnknownEntityTypePolicy::Generate);
+    const auto parse = [](std::string_view t) { return bytes_of(qel::qel_functions::types::parse_types_in_qel_function(t)); };
+    const Bytes inner = parse("Option<Bool_>");
+    ASSERT_EQ(inner[0], 44);
+    const Bytes token(inner.begin() + 1, inner.begin() + 6);
+    EXPECT_EQ(inner, cat({{44}, token, dict1({str_short("inner_type"), lt1(8)})}));
+    EXPECT_EQ(parse("&Option<Option<Bool_>> "), cat({{44}, token, dict1({str_short("inner_type"), inner})}));
+    const Bytes result = parse("Result<Int64_, Union2<Nil_, TX_>>");
+    ASSERT_EQ(result[0], 44);
+    EXPECT_EQ(result, cat({{44}, Bytes(result.begin() + 1, result.begin() + 6),
+                           dict1({str_short("ok_type"), lt1(11), str_short("error_type"), union_of({lt1(7), lt1(29)})})}));
+    EXPECT_NE(Bytes(result.begin() + 1, result.begin() + 6), token);
+    EXPECT_EQ(panic_text([&] { parse("Union2<Option<Int_>, Nil_>"); }),
+              "in 'parse_types_in_qel_function': constructing Qel UnionType you can only use types that are convertible "
+              "to Type, e.g. no UnionN containing Rust Option or Result");
+    tsm::override_unknown_entity_type_policy_for_testing(std::nullopt);
 }
