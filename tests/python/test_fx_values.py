@@ -17,6 +17,7 @@ def test_fx_type_bytes_text_equality_and_hash(S):
     assert S.size() == 6 and S.to_bytes()[0] == 63
     assert repr(S) == "FX.Sleep"
     assert qel.FXType_.from_bytes(S.to_bytes() + b"xyz") == S
+    assert (~S).to_bytes() == bytes([70, 4]) + S.to_bytes()
     with pytest.raises(ValueError):
         qel.FXType_.from_bytes(b"\x3e" + S.to_bytes()[1:])
     # Effect types share their token with the entity type of the same name.
@@ -70,7 +71,7 @@ def test_equal_instances_hash_equal_and_share_a_set_entry(S):
         ((), {"x_": 5}, "Field 'x_' ends with '_' but has invalid value type."),
         ((), {"x_": {"k": 1}}, "Field 'x_' ends with '_' but has non-empty Dict value."),
         ((1.5,), {}, "Invalid argument type for 'construct_entity' QelOp"),
-        (("Not Snake",), {}, "Invalid argument type for 'construct_entity' QelOp"),
+        (("Not Snake",), {}, "string argument for 'construct_entity' QelOp must be a valid platonic UID"),
     ],
 )
 def test_call_refusals(S, args, kwargs, message):

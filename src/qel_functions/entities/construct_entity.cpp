@@ -14,6 +14,10 @@ namespace mem = various::memory;
 namespace {
 
 constexpr const char* kRefused = "Invalid argument type for 'construct_entity' QelOp";
+constexpr const char* kUnusableString =
+    "string argument for 'construct_entity' QelOp must be a valid platonic UID ('🍃-...') / db state uid ('🧊-...') / "
+    "value hash ('🗿-...') / typed Merkle hash ('🪨-...') or a valid local name (snake case, no spaces, no special "
+    "characters)";
 
 template <class Builder>
 auto with_fields(Builder&& builder, const Dict_& fields) {
@@ -59,7 +63,7 @@ std::expected<Entity_, std::string> construct_entity(const EntityType_& type, co
         if (!has_fields) return *Any0_::from(EntityLocalName_::new_(type, first).value()).to_Entity();
         return *Any0_::from(with_fields(start().add_local_name(*text), normalised)).to_Entity();
     }
-    return std::unexpected(std::string(kRefused));
+    return std::unexpected(std::string(kUnusableString));
 }
 
 }  // namespace qel::qel_functions::entities

@@ -11,7 +11,8 @@ namespace qel::qel_functions::entities {
 // No positional value gives an entity without identity; a platonic UID text an entity known by
 // it; a snake-case name an entity known by that local name. Fields are checked and normalised
 // first unless `fields_normalised`. An empty fields dict gives the form without fields. Any
-// other first value is refused with "Invalid argument type for 'construct_entity' QelOp".
+// other string is refused with the text naming the usable strings, any other value with
+// "Invalid argument type for 'construct_entity' QelOp".
 std::expected<layout_types::Entity_, std::string> construct_entity(const layout_types::EntityType_& type,
                                                                    const layout_types::Array_& positional,
                                                                    const layout_types::Dict_& fields,
