@@ -46,3 +46,37 @@ def test_graph2_has_no_constructor():
         qel.Graph2_()
     with pytest.raises(TypeError):
         qel.Graph2_.from_bytes("text")
+
+
+@pytest.mark.parametrize("data, text, open_ended", [
+    (bytes([66, 12, 0, 40, 0]), "Graph[]", False),
+    (bytes([66, 12, 1, 40, 0]), "Graph[...]", True),
+    # One entry, the built-in entity type Person (header 30 and its token).
+    (bytes([66, 12, 0, 40, 6, 30, 0x7f, 0x7e, 0x33, 0xd8, 0x36]), "Graph[ET.Person]", False),
+])
+def test_graph_schema_from_bytes(data, text, open_ended):
+    g = qel.RefinedGraphType_.from_bytes(data)
+    assert repr(g) == text
+    assert g.size() == len(data) and g.to_bytes() == data
+    assert g.is_open_ended() is open_ended
+    schemas = g.entity_schemas()
+    assert type(schemas) is qel.Array1_ and schemas.to_bytes() == data[3:]
+    assert g == qel.RefinedGraphType_.from_bytes(data) and hash(g) == hash(qel.RefinedGraphType_.from_bytes(data))
+
+
+def test_graph_schema_compares_by_encoding_and_has_no_constructor():
+    closed = qel.RefinedGraphType_.from_bytes(bytes([66, 12, 0, 40, 0]))
+    open_ = qel.RefinedGraphType_.from_bytes(bytes([66, 12, 1, 40, 0]))
+    assert closed != open_
+    assert closed.__eq__(qel.Graph2_) is NotImplemented
+    with pytest.raises(TypeError, match="No constructor defined for RefinedGraphType_"):
+        qel.RefinedGraphType_()
+
+
+def test_graph_schema_whose_entries_are_no_array_stops_when_read():
+    g = qel.RefinedGraphType_.from_bytes(bytes([66, 12, 0, 79, 0]))
+    with pytest.raises(qel.PanicException, match="RefinedGraphType entity_schemas must be an Array"):
+        g.entity_schemas()
+    for short in (bytes([66, 12, 0, 40]), bytes([66, 12, 0, 40, 6, 30])):
+        with pytest.raises(ValueError):
+            qel.RefinedGraphType_.from_bytes(short)
