@@ -133,6 +133,15 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};
     case V::Query: return v.as<Query_>()->pretty_print(depth, multiline);
+    case V::QelValueHash: return Pretty{v.as<QelValueHash_>()->pretty_print(), false};
+    case V::MerkleHash: return Pretty{v.as<MerkleHash_>()->pretty_print(), false};
+    case V::RelationType: return Pretty{v.as<RelationType_>()->pretty_print(), false};
+    case V::RelationInstance: return Pretty{v.as<RelationInstance_>()->pretty_print(), false};
+    case V::PlusRelationInstance: return Pretty{v.as<PlusRelationInstance_>()->pretty_print(), false};
+    case V::MinusRelationInstance: return Pretty{v.as<MinusRelationInstance_>()->pretty_print(), false};
+    case V::RelationTripleType: return Pretty{v.as<RelationTripleType_>()->pretty_print(), false};
+    case V::PlusRelationTripleType: return Pretty{v.as<PlusRelationTripleType_>()->pretty_print(), false};
+    case V::MinusRelationTripleType: return Pretty{v.as<MinusRelationTripleType_>()->pretty_print(), false};
     case V::SignalReified:
     case V::GraphDatabase:
     case V::TabularDatabase:

@@ -5,6 +5,8 @@
 
 #include "kit/panic.hpp"
 #include "layout_types/any0.hpp"
+#include "layout_types/entity_text_forms.hpp"
+#include "layout_types/error_text_forms.hpp"
 #include "layout_types/header_codes.hpp"
 #include "layout_types/uids.hpp"
 #include "various/memory/write.hpp"
@@ -72,6 +74,18 @@ std::optional<KindName> table_kind_name(const std::uint8_t* d) {
     }
 }
 
+// Kinds 1 to 3 name the hashed value by its entity, effect or error type: the type's own text,
+// which for an entity type without a name is its hexadecimal form; effect and error types
+// without a name stop printing as the error type's text does.
+std::optional<std::string> typed_kind_name(const std::uint8_t* d) {
+    switch (d[0]) {
+    case 1: return entity_type_text(d + 1);
+    case 2: return "FX." + error_type_text(d + 1).substr(6);
+    case 3: return error_type_text(d + 1);
+    default: return std::nullopt;
+    }
+}
+
 std::string hash_text_form(std::string_view kind, bool with_hash_keyword, std::string_view hash_text) {
     std::string out(kind);
     out += with_hash_keyword ? "(hash='" : "('";
@@ -96,10 +110,9 @@ MerkleHash_ MerkleHash_::new_(const HashedKind& kind, const std::array<std::uint
     return at(write_hash_value(87, kind, hash));
 }
 
-// Entity, effect and error type kinds need the type store's names, which are not resolvable
-// here yet; those descriptors stop printing as the names cannot be found.
 std::string QelValueHash_::pretty_print() const {
     const std::uint8_t* p = ptr();
+    if (auto typed = typed_kind_name(p + 1)) return hash_text_form(*typed, false, value_hash_to_string(hash_bytes(p)));
     auto name = table_kind_name(p + 1);
     if (!name) qel::panic("not implemented: This type is not supported in QelValueHash_ pretty_print");
     return hash_text_form(name->name, name->with_hash_keyword, value_hash_to_string(hash_bytes(p)));
@@ -110,6 +123,7 @@ std::string MerkleHash_::pretty_print() const {
     const std::uint8_t* d = p + 1;
     auto name = table_kind_name(d);
     std::string text = merkle_hash_to_string(hash_bytes(p));
+    if (auto typed = typed_kind_name(d)) return hash_text_form(*typed, false, text);
     if (name) return hash_text_form(name->name, name->with_hash_keyword, text);
     if (d[0] == 5) return hash_text_form(header_code1_to_type_name(d[1]), false, text);
     if (d[0] == 6) return hash_text_form(header_code2_to_type_name(d[1], d[2]), false, text);
