@@ -98,6 +98,10 @@ std::optional<Any0_> FXInstance_::get(std::string_view key) const {
 }
 
 std::optional<std::string> FXInstance_::uid() const {
+    const Any0_ entity = qel_value_from_pointer_no_copy(ptr() + 1);
+    if (auto e = entity.as<EntitySnapshot_>()) return e->_uid();
+    if (auto e = entity.as<EntitySnapshotFields_>()) return e->_uid();
+    if (auto e = entity.as<EntitySnapshotPartialFields_>()) return e->_uid();
     const std::uint8_t* p = ptr();
     if (p[1] != 33 && p[1] != 45) return std::nullopt;
     PlatonicUID_ u;

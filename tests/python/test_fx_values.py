@@ -116,3 +116,11 @@ def test_new_from_entity_and_from_bytes(S):
     for bad in [inst.to_bytes()[:-1], inst.to_bytes() + b"\0", bytes([69, 1, 2])]:
         with pytest.raises(ValueError):
             qel.FXInstance_.from_bytes(bad)
+
+
+def test_wrapped_snapshot_gives_its_snapshot_uid(S):
+    snap_uid = "🧊-43657436a67864532541-76485123054b8734ba43f932"
+    et = qel.EntityType_(S.to_bytes()[1:].hex())
+    inst = qel.FXInstance_.new_from_entity(qel.EntitySnapshot_(et, snap_uid))
+    assert inst.size() == 29 and inst.uid() == snap_uid
+    assert repr(inst) == f"FX.Sleep('{snap_uid}')"
