@@ -1,4 +1,5 @@
 import os
+import resource
 import subprocess
 import sys
 
@@ -243,9 +244,18 @@ print("alive")
 """
 
 
+def roomy_stack():
+    # The guard stops printing at a fixed depth; the frames below it are several times larger
+    # in the sanitized debug build than in an optimised one, so the child gets a stack that
+    # holds them in either.
+    hard = resource.getrlimit(resource.RLIMIT_STACK)[1]
+    want = 256 << 20 if hard == resource.RLIM_INFINITY else min(256 << 20, hard)
+    resource.setrlimit(resource.RLIMIT_STACK, (want, hard))
+
+
 def test_printing_a_deeply_nested_value_fails_cleanly():
     done = subprocess.run([sys.executable, "-c", DEEP_PRINT_SCRIPT], env=child_env(),
-                          capture_output=True, text=True, timeout=300)
+                          capture_output=True, text=True, timeout=300, preexec_fn=roomy_stack)
     assert done.returncode == 0, done.stderr[-2000:]
     assert done.stdout.splitlines()[-1] == "alive"
 

@@ -45,11 +45,16 @@ const std::uint8_t* error_token(const Any0_& value) {
     return (v.size() >= 7 && v[0] == 74 && (v[1] == 1 || v[1] == 2)) ? v.data() + 2 : nullptr;
 }
 
-// An effect instance wraps an entity; its token is the wrapped entity's.
+// An effect instance wraps an entity; its token is the wrapped entity's. The token is found
+// through a handle of the entity but returned as a place in the instance's own bytes: an entity
+// held inline keeps its bytes in the handle, which ends with this function.
 const std::uint8_t* effect_token(const Any0_& value) {
     const auto v = value.to_bytes();
     if (v.size() < 2 || v[0] != 69) return nullptr;
-    return entity_type_token(layout_types::qel_value_from_pointer_no_copy(v.data() + 1));
+    const Any0_ entity = layout_types::qel_value_from_pointer_no_copy(v.data() + 1);
+    const std::uint8_t* token = entity_type_token(entity);
+    if (token == nullptr) return nullptr;
+    return v.data() + 1 + (token - entity.to_bytes().data());
 }
 
 // The type that follows a refined type's two-byte header; another value there is a broken type.
