@@ -4,6 +4,19 @@
 
 namespace qel::python {
 
+std::optional<PyRef> own_attribute(PyObject* self, PyObject* name) {
+    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
+    return std::nullopt;
+}
+
+std::string_view attribute_name_text(PyObject* name) {
+    Py_ssize_t n = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(name, &n);
+    if (!text) throw PythonErrorSet{};
+    return {text, static_cast<std::size_t>(n)};
+}
+
 PyObject* key_attribute_error_type() {
     static PyObject* type = nullptr;  // guarded by the interpreter lock; never released
     if (type) return type;

@@ -1,7 +1,7 @@
 #pragma once
 // The positional fast path: a call with positional arguments only picks its compiled method from
 // a per-thread cache of the function's candidates (parameter types and method ids, copied off the
-// shelf) instead of reading the specification again. It declines whenever it cannot be sure of
+// shelf) instead of reading the function specification again. It declines whenever it cannot be sure of
 // choosing what the full call would: a symbolic argument, a candidate of another arity before
 // the one that fits, a parameter required by keyword, a Python method. The cache is emptied when
 // the function specification store's revision moves.

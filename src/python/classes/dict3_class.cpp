@@ -52,13 +52,9 @@ int dict3_contains(PyObject* self, PyObject* key) {
 }
 
 PyRef dict3_getattro(PyObject* self, PyObject* name) {
-    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
+    if (auto found = own_attribute(self, name)) return std::move(*found);
     PyErr_Clear();
-    Py_ssize_t n = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(name, &n);
-    if (!text) throw PythonErrorSet{};
-    auto value = handle_of(self).get(std::string_view(text, static_cast<std::size_t>(n)));
+    auto value = handle_of(self).get(attribute_name_text(name));
     if (!value) raise_key_attribute_error(name);
     return into_py(*value);
 }

@@ -104,12 +104,8 @@ namespace identity_protocol {
 PyRef repr(PyObject* self) { return str_object(value_of(self).pretty_print(0, false).first); }
 
 PyRef fieldless_getattr(PyObject* self, PyObject* name) {
-    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
-    Py_ssize_t length = 0;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(name, &length);
-    if (!utf8) throw PythonErrorSet{};
-    const std::string_view field(utf8, static_cast<std::size_t>(length));
+    if (auto found = own_attribute(self, name)) return std::move(*found);
+    const std::string_view field = attribute_name_text(name);
     // The interpreter's own protocol names keep the ordinary error already set.
     if (field.size() >= 4 && field.starts_with("__") && field.ends_with("__")) throw PythonErrorSet{};
     PyErr_Clear();

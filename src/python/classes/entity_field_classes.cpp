@@ -136,12 +136,8 @@ constexpr const char* kUnderscoreKeysDoc =
 namespace identity_protocol {
 
 PyRef fields_getattr(PyObject* self, PyObject* name) {
-    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
-    Py_ssize_t length = 0;
-    const char* utf8 = PyUnicode_AsUTF8AndSize(name, &length);
-    if (!utf8) throw PythonErrorSet{};
-    const std::string_view field(utf8, static_cast<std::size_t>(length));
+    if (auto found = own_attribute(self, name)) return std::move(*found);
+    const std::string_view field = attribute_name_text(name);
     // As for the entities without fields: the interpreter's own protocol names keep the ordinary
     // error, so optional protocol lookups find nothing.
     if (field.size() >= 4 && field.starts_with("__") && field.ends_with("__")) throw PythonErrorSet{};

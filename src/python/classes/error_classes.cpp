@@ -243,13 +243,9 @@ PyRef error_items(PyObject* self, PyObject*) {
 // Attributes and methods first; any other name is a field. A missing field raises the exception
 // that is both KeyError and AttributeError, so `hasattr` and `getattr` with a default answer.
 PyRef error_getattro(PyObject* self, PyObject* name) {
-    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
+    if (auto found = own_attribute(self, name)) return std::move(*found);
     PyErr_Clear();
-    Py_ssize_t n = 0;
-    const char* text = PyUnicode_AsUTF8AndSize(name, &n);
-    if (!text) throw PythonErrorSet{};
-    const std::string_view key(text, static_cast<std::size_t>(n));
+    const std::string_view key = attribute_name_text(name);
     if (key == "_ipython_canary_method_should_not_exist_") raise_key_attribute_error(name);
     auto value = error_of(self).get(key);
     if (!value) raise_key_attribute_error(name);

@@ -167,8 +167,7 @@ PyRef fx_instance_uid(PyObject* self, PyObject*) {
 // Methods first; any other name is a field. A missing field is answered with the false error
 // value that says so, returned rather than raised.
 PyRef fx_instance_getattro(PyObject* self, PyObject* name) {
-    if (PyObject* found = PyObject_GenericGetAttr(self, name)) return PyRef::steal(found);
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw PythonErrorSet{};
+    if (auto found = own_attribute(self, name)) return std::move(*found);
     PyErr_Clear();
     const std::string_view key = argument_str(name, "field_name");
     if (key == "_ipython_canary_method_should_not_exist_") raise_key_attribute_error(name);
