@@ -132,6 +132,9 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};
+    case V::FType: return Pretty{"F", false};
+    case V::FsType: return Pretty{"Fs", false};
+    case V::FXSymbolType: return Pretty{"FX", false};
     case V::Query: return v.as<Query_>()->pretty_print(depth, multiline);
     case V::QelValueHash: return Pretty{v.as<QelValueHash_>()->pretty_print(), false};
     case V::MerkleHash: return Pretty{v.as<MerkleHash_>()->pretty_print(), false};
