@@ -89,14 +89,18 @@ std::expected<QelOpChain_, std::string> prepare_qelop_for_pipeline(const QelOp_&
             return std::unexpected(fmt::format(
                 "QelOp called with invalid pipeline-tail arguments: QelOpEmptyUID_ {}, args: {}, kwargs: {}",
                 debug_form(value), debug_form(to_any0(args)), debug_form(to_any0(kwargs))));
-        const QelOpChainTerm term{QelOpChainTermKind::DeferredUid, value, args, kwargs};
-        return one_term_chain(term.encode());
+        return uid_pipeline_partial(uid, args, kwargs);
     }
     // Whether a method of a function named by hash admits a piped input is the second method
     // engine's question; until it can be asked, these stages are not made.
     case V::QelOpEmptyHash: panic("not yet implemented: pipeline partial of an op named by hash");
     default: panic("prepare_qelop_for_pipeline of a value that is no QelOp");
     }
+}
+
+QelOpChain_ uid_pipeline_partial(const QelOpEmptyUID_& op, const Array_& args, const Dict_& kwargs) {
+    const QelOpChainTerm term{QelOpChainTermKind::DeferredUid, Any0_::from(op), args, kwargs};
+    return one_term_chain(term.encode());
 }
 
 std::expected<QelOpChain_, std::string> compose_qelops(const QelOp_& a, const QelOp_& b) {

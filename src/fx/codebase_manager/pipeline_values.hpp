@@ -29,6 +29,10 @@ std::expected<lt::CollectingOp_, std::string> combine_qelopchain_collectingop(co
 // The chain that stands for an op as a pipeline stage, its trailing arguments curried.
 std::expected<lt::QelOpChain_, std::string> prepare_qelop_for_pipeline(const lt::QelOp_& op, const lt::Array_& args,
                                                                        const lt::Dict_& kwargs);
+// The pipeline partial of an op named by UID: a chain of one deferred call [nil, op, args,
+// kwargs], waiting for its piped input. Nothing is checked: whether the op admits that input is
+// `can_prepare_legacy_pipeline_partial`'s question.
+lt::QelOpChain_ uid_pipeline_partial(const lt::QelOpEmptyUID_& op, const lt::Array_& args, const lt::Dict_& kwargs);
 // Both ops prepared without arguments, left first, and concatenated.
 std::expected<lt::QelOpChain_, std::string> compose_qelops(const lt::QelOp_& a, const lt::QelOp_& b);
 

@@ -3,11 +3,14 @@
 // carries nothing but its two header bytes.
 #include <string>
 
+#include "fx/codebase_manager/pipeline_values.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/pipeline_values.hpp"
 #include "python/classes/type_protocol.hpp"
 #include "python/key_attribute_error.hpp"
 #include "python/scalar_protocol.hpp"
+#include "various/memory/builders.hpp"
 
 namespace qel::python {
 
@@ -26,6 +29,25 @@ PyRef marker_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     L marker;
     marker.bytes = {layout.header0, layout.header1};
     return sp::new_object(type, Any0_::from(marker));
+}
+
+// The operations `field` and `fields`, named by their functions' snapshot UIDs.
+constexpr std::string_view kFieldOp = "\xF0\x9F\xA7\x8A-3a551f2bea454c287346-547665765756754367657671";
+constexpr std::string_view kFieldsOp = "\xF0\x9F\xA7\x8A-9540b94455dcc0745a42-547665765756754367657671";
+
+// F.name and Fs.name: every attribute of an instance, the class's method names included (they
+// stay reachable through the class), is a field name. The result is the operation with the name
+// curried, one pipeline stage waiting for the entity piped into it.
+template <const std::string_view& Uid>
+PyRef field_chain_getattro(PyObject*, PyObject* name) {
+    const std::string_view field_name = argument_str(name, "field_name");
+    auto op = layout_types::qelop_empty_uid_new(Uid);
+    if (!op) qel::panic_unwrap_err(op.error());
+    namespace mem = various::memory;
+    const layout_types::Array_ args =
+        mem::ArrayMut(mem::Shelf::Default).append(layout_types::String_::new_(field_name)).freeze();
+    const layout_types::Dict_ kwargs = mem::DictMut(mem::Shelf::Default).freeze();
+    return into_py(Any0_::from(fx::codebase_manager::uid_pipeline_partial(*op, args, kwargs)));
 }
 
 // FX.Name: the class's own attributes first. A name that could never be a type name (such as
@@ -48,6 +70,20 @@ PyRef fx_symbol_getattro(PyObject* self, PyObject* name) {
 }
 
 }  // namespace
+
+QEL_PY_CLASS(FType_, kit) {
+    tp::add_type_class_protocol<layout_types::FType_, &sp::from_bytes<Any0Variant::FType>>(kit);
+    kit.doc("FType_()\n--\n\n")
+        .new_<&marker_new<layout_types::FType_>>()
+        .slot(Py_tp_getattro, entry_pointer<&field_chain_getattro<kFieldOp>>());
+}
+
+QEL_PY_CLASS(FsType_, kit) {
+    tp::add_type_class_members<layout_types::FsType_, &sp::from_bytes<Any0Variant::FsType>>(kit);
+    kit.doc("FsType_()\n--\n\n")
+        .new_<&marker_new<layout_types::FsType_>>()
+        .slot(Py_tp_getattro, entry_pointer<&field_chain_getattro<kFieldsOp>>());
+}
 
 QEL_PY_CLASS(FXSymbolType_, kit) {
     tp::add_type_class_members<layout_types::FXSymbolType_, &sp::from_bytes<Any0Variant::FXSymbolType>>(kit);
