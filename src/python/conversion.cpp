@@ -514,6 +514,60 @@ PyRef new_value_object(PyTypeObject* type, const Any0_& value) {
     return obj;
 }
 
+namespace {
+
+// A new object of the value class of what `write` puts into exactly `size` bytes of the
+// object's own block.
+template <class Write>
+PyRef new_written_value_object(std::size_t size, Write&& write) {
+    mem::OwnedValue owned = mem::own_written_value(size, std::forward<Write>(write));
+    PyTypeObject* type = value_class(owned.value.variant());
+    auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
+    PyRef obj = PyRef::steal(alloc(type, 0));
+    if (!obj) {
+        mem::release(owned.owner);
+        throw PythonErrorSet{};
+    }
+    auto* v = reinterpret_cast<ValueObject*>(obj.get());
+    v->value = owned.value;
+    v->owner = owned.owner;
+    return obj;
+}
+
+// Text or bytes as their length-prefixed value, written straight into a new object's block.
+template <class T>
+PyRef new_length_prefixed_object(T payload, std::size_t n) {
+    return new_written_value_object(mem::length_prefixed_size(n), [&](std::uint8_t* data) {
+        mem::BufferControl bc = mem::get_buffer_control(std::span<std::uint8_t>(data, mem::length_prefixed_size(n)));
+        mem::write_into(bc, payload);
+    });
+}
+
+}  // namespace
+
+PyRef to_value_object(PyObject* obj) {
+    // An exact str or bytes is none of the kinds tested before step 5 and 6 of `py_to_qel_enum`
+    // (None, bool, int, complex), so its value is its text or bytes, as there. Anything else, and
+    // a str that fails to encode, goes the common way, which names the failure.
+    PyTypeObject* type = Py_TYPE(obj);
+    if (type == &PyUnicode_Type || type == &PyBytes_Type) {
+        RecursionGuard nesting(" while converting a Python object to a value");
+        Py_ssize_t n = 0;
+        if (type == &PyBytes_Type) {
+            char* p = nullptr;
+            if (PyBytes_AsStringAndSize(obj, &p, &n) == 0) {
+                const auto size = static_cast<std::size_t>(n);
+                return new_length_prefixed_object(mem::ByteSlice{{reinterpret_cast<const std::uint8_t*>(p), size}}, size);
+            }
+        } else if (const char* s = PyUnicode_AsUTF8AndSize(obj, &n)) {
+            const auto size = static_cast<std::size_t>(n);
+            return new_length_prefixed_object(std::string_view(s, size), size);
+        }
+        PyErr_Clear();
+    }
+    return into_py(extract_value(obj));
+}
+
 void value_object_dealloc(PyObject* self) {
     auto* v = reinterpret_cast<ValueObject*>(self);
     mem::OwnedBytes* owner = std::exchange(v->owner, nullptr);

@@ -41,6 +41,10 @@ layout_types::Array_ py_iterable_to_array(PyObject* obj);
 // for every parameter declared as a value.
 layout_types::Any0_ extract_value(PyObject* obj);
 
+// `to_qel_value`: a new object of the value class of `obj`'s value, as `into_py(extract_value(obj))`.
+// An exact str or bytes is written straight into the object's own block, not through the shelf.
+PyRef to_value_object(PyObject* obj);
+
 // A new object of `type` (a value class or a subclass of one) holding the value; its bytes are
 // copied off the shelf unless they already live in a block that the object can share.
 PyRef new_value_object(PyTypeObject* type, const layout_types::Any0_& value);

@@ -161,5 +161,25 @@ def test_outcomes_match_the_record():
     assert kinds["ok"] > 50 and kinds["error"] > 50
 
 
+def test_top_level_text_and_bytes_match_the_common_conversion():
+    # `to_qel_value` writes a lone str or bytes straight into its object; `as_bytes_for...` goes
+    # the common way through the shelf. Lengths on both sides of each length-field width.
+    cases = []
+    for n in (0, 1, 255, 256, 65535, 65536, 1 << 20):
+        cases += ["a" * n, b"\xff" * n]
+    cases += ["é漢😀" * 30000, "\x00", StrSub("sub"), "bad \ud800 surrogate"]
+    while cases:
+        x = cases.pop()
+        want = outcome(qel.as_bytes_for_real_no_shenanigans, x)
+        got = qel.to_qel_value(x) if "ok" in want else None
+        assert outcome(lambda y: qel.to_qel_value(y).to_bytes(), x) == want, repr(x)[:40]
+        if got is not None:
+            # The object's class is that of its layout, and its bytes stay its own once the
+            # Python object is gone.
+            assert type(got) is type(qel.bytes_to_qel_value_(bytes.fromhex(want["ok"])))
+            del x
+            assert got.to_bytes().hex() == want["ok"]
+
+
 if __name__ == "__main__" and sys.argv[1:] == ["--record"]:
     RECORD.write_text(json.dumps(outcomes(), indent=0) + "\n")

@@ -21,7 +21,7 @@ PyRef bytes_object(layout_types::ValueBytes b) {
 
 }  // namespace
 
-QEL_PY_FUNCTION(to_qel_value, "to_qel_value", module, args) { return into_py(extract_value(args[0])); }
+QEL_PY_FUNCTION(to_qel_value, "to_qel_value", module, args) { return to_value_object(args[0]); }
 
 QEL_PY_FUNCTION(as_bytes_for_real_no_shenanigans, "as_bytes_for_real_no_shenanigans", module, args) {
     return bytes_object(extract_value(args[0]).to_bytes());

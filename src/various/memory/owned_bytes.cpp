@@ -53,23 +53,39 @@ OwnedBytes* retain_containing(const std::uint8_t* p) noexcept {
     return b;
 }
 
-OwnedBytes* new_block(layout_types::ValueBytes bytes) {
-    void* raw = std::malloc(sizeof(OwnedBytes) + bytes.size());
+// A block of `size` bytes, not yet listed: its bytes are written before anyone may find it.
+OwnedBytes* unlisted_block(std::size_t size) {
+    void* raw = std::malloc(sizeof(OwnedBytes) + size);
     if (!raw) throw std::bad_alloc();
     auto* b = ::new (raw) OwnedBytes;
     b->refs.store(1, std::memory_order_relaxed);
-    b->size = bytes.size();
-    std::memcpy(b->data, bytes.data(), bytes.size());
+    b->size = size;
+    return b;
+}
+
+void free_unlisted(OwnedBytes* b) noexcept {
+    b->~OwnedBytes();
+    std::free(b);
+}
+
+// Lists a written block; frees it when the listing cannot be made.
+OwnedBytes* listed(OwnedBytes* b) {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     try {
         r.by_start.emplace(reinterpret_cast<std::uintptr_t>(b->data), b);
     } catch (...) {
-        std::free(raw);
+        free_unlisted(b);
         throw;
     }
     r.bytes += b->size;
     return b;
+}
+
+OwnedBytes* new_block(layout_types::ValueBytes bytes) {
+    OwnedBytes* b = unlisted_block(bytes.size());
+    std::memcpy(b->data, bytes.data(), bytes.size());
+    return listed(b);
 }
 
 }  // namespace
@@ -86,6 +102,18 @@ OwnedValue own_value(const layout_types::Any0_& value) {
     const std::uint8_t* at = b->data;
     std::memcpy(rebased.handle.data() + 1, &at, sizeof at);
     return {rebased, b};
+}
+
+OwnedValue own_written_value(std::size_t size, void (*write)(std::uint8_t* data, void* context), void* context) {
+    OwnedBytes* b = unlisted_block(size);
+    try {
+        write(b->data, context);
+    } catch (...) {
+        free_unlisted(b);
+        throw;
+    }
+    b = listed(b);
+    return {layout_types::qel_value_from_pointer_no_copy(b->data), b};
 }
 
 void retain(OwnedBytes* block) noexcept {

@@ -27,6 +27,18 @@ struct OwnedValue {
 // copied into a new block. Throws std::bad_alloc when no memory is left for the copy.
 OwnedValue own_value(const layout_types::Any0_& value);
 
+// A value written straight into a new block of exactly `size` bytes: `write(data, context)` puts
+// the value's whole encoding there, and the handle is read from it. A value made from outside
+// data of known size (a long text) is then copied once, not first onto the shelf and again here.
+// Throws std::bad_alloc when no memory is left; whatever `write` throws frees the block.
+OwnedValue own_written_value(std::size_t size, void (*write)(std::uint8_t* data, void* context), void* context);
+
+template <class Write>
+OwnedValue own_written_value(std::size_t size, Write&& write) {
+    return own_written_value(
+        size, [](std::uint8_t* data, void* context) { (*static_cast<Write*>(context))(data); }, &write);
+}
+
 // Another reference to the block / gives one back; the last one frees the block. Null is allowed.
 void retain(OwnedBytes* block) noexcept;
 void release(OwnedBytes* block) noexcept;

@@ -24,7 +24,7 @@ namespace detail {
 
 WriteResult write_length_prefixed(std::uint8_t short_code, const std::uint8_t* p, std::uint64_t n, BufferControl bc) {
     const DataShift before = bc.total_data_shift;
-    const std::uint64_t head = n <= 255 ? 2 : n <= 65535 ? 3 : 9;
+    const std::uint64_t head = length_prefix_size(n);
     make_room(bc, head + n);
     std::uint8_t* d = bc.current_ptr();
     if (head == 2) {

@@ -88,6 +88,7 @@ WriteResult write_scalar(std::uint8_t code, T payload, BufferControl bc) {
 }
 
 // Short, medium or long by length: code + u8, code+1 + u16, code+2 + u64.
+inline constexpr std::uint64_t length_prefix_size(std::uint64_t n) noexcept { return n <= 255 ? 2 : n <= 65535 ? 3 : 9; }
 WriteResult write_length_prefixed(std::uint8_t short_code, const std::uint8_t* p, std::uint64_t n, BufferControl bc);
 
 }  // namespace detail
@@ -103,6 +104,9 @@ inline WriteResult write_to_buf(bool x, BufferControl bc) {
 inline WriteResult write_to_buf(std::uint8_t x, BufferControl bc) { return detail::write_scalar(79, x, bc); }
 inline WriteResult write_to_buf(std::int8_t x, BufferControl bc) { return detail::write_scalar(9, x, bc); }
 inline WriteResult write_to_buf(Nil, BufferControl bc) { return detail::write_scalar(7, std::uint8_t{0}, bc); }
+// The encoded size of text or bytes of n bytes.
+inline constexpr std::uint64_t length_prefixed_size(std::uint64_t n) noexcept { return detail::length_prefix_size(n) + n; }
+
 inline WriteResult write_to_buf(std::string_view s, BufferControl bc) {
     return detail::write_length_prefixed(17, reinterpret_cast<const std::uint8_t*>(s.data()), s.size(), bc);
 }
