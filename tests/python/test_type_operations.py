@@ -76,3 +76,27 @@ def test_type_union_and_ampersand():
     A = op(AMPERSAND)
     assert b(A(A(qel.Int, qel.String), qel.Bool)) == bytes([0x31, 0x28, 39]) + b(qel.Int) + b(qel.String) + b(qel.Bool)
     assert b(A(True, False)) == b(False)
+
+
+STR_INT = b(qel.String) + b(qel.Int)  # the key and value types of Dict[String, Int]
+
+
+@pytest.mark.parametrize("value, tp, expected", [
+    # Each pair is taken by a method for its argument kinds; all give the general answers.
+    (qel.Int64_(3), qel.Int64, True),
+    ([1, 2], v(bytes([66, 2]) + b(qel.Int)), True),
+    ([1, "a"], v(bytes([66, 2]) + b(qel.Int)), False),
+    (None, v(bytes([66, 4]) + b(qel.Int)), True),
+    ("a", v(bytes([66, 4]) + b(qel.Int)), False),
+    ({"a": 1}, v(bytes([66, 6, 40, len(STR_INT)]) + STR_INT), True),
+    ({"a": "b"}, v(bytes([66, 6, 40, len(STR_INT)]) + STR_INT), False),
+    ("a", v(bytes([70, 1])), True),
+], ids=lambda x: type(x).__name__)
+def test_is_a_through_the_methods_for_fixed_kinds(value, tp, expected):
+    assert bool(op(IS_A)(value, tp)) is expected
+
+
+def test_union_of_two_unions_takes_their_members():
+    members = b(qel.Int)[3:] + b(qel.Float)[3:]
+    assert b(qel.Int)[1] == 40 and b(qel.Float)[1] == 40 and len(members) < 256
+    assert b(op(TYPE_UNION)(qel.Int, qel.Float)) == bytes([48, 40, len(members)]) + members

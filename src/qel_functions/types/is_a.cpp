@@ -10,7 +10,10 @@
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/container_walkers.hpp"
+#include "layout_types/entity_fields.hpp"
+#include "layout_types/header_codes.hpp"
 #include "qel_functions/types/primary_type.hpp"
+#include "various/pending_services.hpp"
 
 namespace qel::qel_functions::types {
 
@@ -93,8 +96,9 @@ bool is_a_tuple(const Any0_& value, const Any0_& type) {
 bool is_a_dict_of(const Any0_& value, const Any0_& type) {
     const auto dict = value.narrow<layout_types::Dict_>();
     if (!dict) return false;
-    const Any0_ key_type = inner_type(type);
-    const Any0_ value_type = inner_type(type, 2 + key_type.to_bytes().size());
+    // The key and value types are the first two members of the array after the header.
+    const auto [k, val] = type.as<layout_types::RefinedDictA_>()->key_value_types();
+    const Any0_ key_type = layout_types::to_any0(k), value_type = layout_types::to_any0(val);
     auto items = dict->items();
     while (auto kv = items.next())
         if (!is_a(kv->first, key_type) || !is_a(kv->second, value_type)) return false;
@@ -115,20 +119,42 @@ Fields fields_of_dict_at(const std::uint8_t* p) {
     return out;
 }
 
-// The fields of an entity: none for the forms without; the snapshot and hashed forms with
-// fields are not read yet.
+// The fields of an entity: none for the forms without.
 Fields entity_fields(const Any0_& value) {
-    const auto v = value.to_bytes();
-    switch (v[0]) {
-        case 44: return fields_of_dict_at(v.data() + 6);
-        case 45: return fields_of_dict_at(v.data() + 16);
-        case 46: {
-            const std::uint8_t* name = v.data() + 7;
-            return fields_of_dict_at(name + layout_types::qel_value_from_pointer_no_copy(name).to_bytes().size());
-        }
-        case 89: panic("not yet implemented: field schemas of entity snapshots with fields");
-        default: return {};
-    }
+    const auto entity = value.narrow<layout_types::Entity_>();
+    if (!entity) return {};
+    const auto dict = layout_types::entity_fields(*entity);
+    if (!dict) return {};
+    return fields_of_dict_at(layout_types::to_any0(*dict).to_bytes().data());
+}
+
+// A graph reference: the graph's 32-byte hash, then the u64 offset of the referenced block. The
+// graph must be in the store; `what` names the rule in the panic of a missing graph.
+const std::uint8_t* referenced_block(const Any0_& ref, std::optional<various::LoadedGraph>& graph, const char* what) {
+    const auto v = ref.to_bytes();
+    graph = various::load_graph(std::span<const std::uint8_t, 32>(v.data() + 1, 32));
+    if (!graph)
+        panic(std::string("💥💥💥 Graph was not found in graph store when running 'is_a'; QelOp for (GraphRef, ") + what + ")");
+    const std::uint64_t offset = layout_types::read_le_u64(v.data() + 33);
+    if (offset + 6 > graph->buffer.size()) return nullptr;
+    return graph->buffer.data() + offset;
+}
+
+// A block of the graph whose first byte is one of `kinds` and whose token is the type's.
+bool graph_node_has_token(const Any0_& ref, const Any0_& type, std::initializer_list<std::uint8_t> kinds,
+                          const char* what) {
+    std::optional<various::LoadedGraph> graph;
+    const std::uint8_t* block = referenced_block(ref, graph, what);
+    if (!block) return false;
+    for (std::uint8_t k : kinds)
+        if (block[0] == k) return same_token(block + 1, type);
+    return false;
+}
+
+// A reference into a file-backed graph database carries its entity's type token at bytes 11-15.
+const std::uint8_t* graph_ref2_token(const Any0_& ref) {
+    const auto v = ref.to_bytes();
+    return v.size() >= 16 ? v.data() + 11 : nullptr;
 }
 
 const Any0_* field(const Fields& fields, const std::string& name) {
@@ -200,6 +226,13 @@ bool fields_match(const Fields& fields, bool open, const std::uint8_t* descripto
     return true;
 }
 
+bool has_descriptors(const std::uint8_t* descriptors) {
+    const auto list = layout_types::qel_value_from_pointer_no_copy(descriptors).narrow<layout_types::Array_>();
+    if (!list) panic_unwrap_none();
+    auto it = list->into_iter();
+    return it.next().has_value();
+}
+
 // The identity cases an entity schema's `uid_specification` permits.
 bool uid_specification_allows(std::uint8_t spec, std::uint8_t form) {
     const bool uid = form == 33 || form == 45, snapshot = form == 34;
@@ -263,14 +296,13 @@ bool is_a(const Any0_& value, const Any0_& type) {
             return !is_a(value, inner);
         }
         case Any0Variant::EntityType: {
-            const auto v = value.to_bytes();
-            if (!v.empty() && (v[0] == 101 || v[0] == 102))
-                panic("not yet implemented: is_a of a graph reference against an entity type");
+            if (value.variant() == Any0Variant::GraphRef) return graph_node_has_token(value, type, {110, 33}, "EntityType");
+            if (value.variant() == Any0Variant::GraphRef2) return same_token(graph_ref2_token(value), type);
             return same_token(entity_type_token(value), type);
         }
         case Any0Variant::RelationType: {
+            if (value.variant() == Any0Variant::GraphRef) return graph_node_has_token(value, type, {120}, "RelationType");
             const auto v = value.to_bytes();
-            if (!v.empty() && v[0] == 101) panic("not yet implemented: is_a of a graph reference against a relation type");
             return v.size() >= 6 && v[0] == 50 && same_token(v.data() + 1, type);
         }
         case Any0Variant::ErrorType:
@@ -325,17 +357,35 @@ bool is_a(const Any0_& value, const Any0_& type) {
         }
         case Any0Variant::RefinedEntityType: {
             const auto v = value.to_bytes();
-            if (!v.empty() && (v[0] == 101 || v[0] == 102))
-                panic("not yet implemented: is_a of a graph reference against an entity schema");
             const auto t = type.to_bytes();
+            if (value.variant() == Any0Variant::GraphRef) {
+                // The node's fields are its outgoing relations, read by the graph store's node test.
+                std::optional<various::LoadedGraph> graph;
+                const std::uint8_t* block = referenced_block(value, graph, "EntityType");
+                if (!block || (block[0] != 110 && block[0] != 33) || std::memcmp(block + 1, t.data() + 2, 5) != 0)
+                    return false;
+                panic("not yet implemented: is_a of a graph node against an entity schema");
+            }
+            if (value.variant() == Any0Variant::GraphRef2) {
+                const std::uint8_t* token = graph_ref2_token(value);
+                if (!token || std::memcmp(token, t.data() + 2, 5) != 0) return false;
+                if (t[8] < 1 || t[8] > 7) panic("💥 Invalid uid_specification flag value: " + std::to_string(t[8]));
+                // A schema that asks nothing of identity or fields needs no read of the database.
+                if (t[8] == 1 && !has_descriptors(t.data() + 9)) return true;
+                panic("not yet implemented: is_a of a graph database entity against an entity schema");
+            }
             const std::uint8_t* token = entity_type_token(value);
             if (!token || std::memcmp(token, t.data() + 2, 5) != 0) return false;
             if (!uid_specification_allows(t[8], v[0])) return false;
             return fields_match(entity_fields(value), t[7] == 1, t.data() + 9,
                                 "internal error: entered unreachable code");
         }
+        case Any0Variant::RefinedGraphType: {
+            // Only a Graph1 graph, or an entity made into one, can pass a graph schema.
+            if (value.variant() != Any0Variant::Graph1 && !value.narrow<layout_types::Entity_>()) return false;
+            panic("not yet implemented: is_a of a graph against a graph schema");
+        }
         case Any0Variant::ZExpression:
-        case Any0Variant::RefinedGraphType:
             panic("not yet implemented: is_a for the type " + layout_types::debug_form(type));
         default:
             return note_and_false(value, type);
@@ -344,6 +394,259 @@ bool is_a(const Any0_& value, const Any0_& type) {
 
 }  // namespace qel::qel_functions::types
 
+namespace qel::qel_functions::types::is_a_rows {
+// The methods for fixed argument kinds give the general method's answers; dispatch tries them in
+// the order below, the more specific first.
+template <class T>
+layout_types::Any0_ any_of(const T& x) noexcept {
+    if constexpr (std::is_same_v<T, layout_types::Any0_>) return x;
+    else if constexpr (requires { T::kVariant; }) return layout_types::Any0_::from(x);
+    else return layout_types::to_any0(x);
+}
+template <class V, class T>
+layout_types::Bool_ test(const V& val, const T& tp) {
+    return layout_types::Bool_::from_native(is_a(any_of(val), any_of(tp)));
+}
+}  // namespace qel::qel_functions::types::is_a_rows
+
+namespace is_a_rows = qel::qel_functions::types::is_a_rows;
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 3c8bb77c8177bd0c520e, Bool_, (Any0_, val), (LayoutTypeHeader1Byte_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 181d048cdef51baf5cac, Bool_, (Any0_, val), (LayoutTypeHeader2Byte_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, f17b54fc5b2e3c7cd7d2, Bool_, (Any0_, val), (ZExpression_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, f8a99142770b1d6f6afc, Bool_, (Array1_, val), (RefinedArray_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 738bba28372037eceeec, Bool_, (Array2_, val), (RefinedArray_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 5a11fc44f03f7ece0011, Bool_, (Array_, val), (RefinedArray_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 8b718b362f745e9b436d, Bool_, (Any0_, val), (RefinedArray_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 20576189fb07bc911ad2, Bool_, (Set1_, val), (RefinedSet_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 7a62869483c67f22e647, Bool_, (Set2_, val), (RefinedSet_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, d358fcdb9fca348307eb, Bool_, (Set_, val), (RefinedSet_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, e9e4b9b38dae2137a8ca, Bool_, (Any0_, val), (RefinedSet_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 9cb202e7c3791f263b5e, Bool_, (Array1_, val), (RefinedTuple_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 9aa1c703f03b8391ea9c, Bool_, (Array2_, val), (RefinedTuple_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 1bb2f4609140aea06e04, Bool_, (Array_, val), (RefinedTuple_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, f6fb0fc9d72f52ed10de, Bool_, (Any0_, val), (RefinedTuple_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 77a44c53537ee4e989f7, Bool_, (Dict1_, val), (RefinedDictA_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 8ad929209e2f63927eb2, Bool_, (Dict2_, val), (RefinedDictA_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 2e49574b2f78da5c0480, Bool_, (Dict3_, val), (RefinedDictA_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 5c3a66a8b0825d2edb63, Bool_, (Dict_, val), (RefinedDictA_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, ed9f6b91fc6ec9247fcb, Bool_, (Any0_, val), (RefinedDictA_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, c2e5720d3fa547e61e1e, Bool_, (Dict_, val), (RefinedDictB_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 68e3825cbfbcb5634a95, Bool_, (Any0_, val), (RefinedDictB_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, ee4f90a2612fe09a3ed7, Bool_, (Any0_, val), (UnionType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 31fd97bb47df5742ce97, Bool_, (Any0_, val), (IntersectionType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, eb39d04a933c88b83999, Bool_, (Any0_, val), (ComplementType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 4263313aa40c4990e40a, Bool_, (FXInstance_, val), (FXType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 96d3de3d1fcb0d7292af, Bool_, (EntityUnidentified_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, b8b1b9a401be5dca941c, Bool_, (EntityUnidentifiedFields_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 299bd995aecda2687a59, Bool_, (EntityLocalName_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, d0cdc477571fccafccc5, Bool_, (EntityLocalNameFields_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 2ff63c4b6a44d7a08121, Bool_, (EntityUid_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 35bb0c8b7271f1a1ea71, Bool_, (EntityUidFields_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 2c00169c61279212402d, Bool_, (EntitySnapshot_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 13530e96c91b1c21a217, Bool_, (Entity_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, f7863f382772031fdd62, Bool_, (Entity_, val), (RefinedEntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, c4b079fc9310d44360aa, Bool_, (GraphRef_, val), (RefinedEntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, b4625744302c22f21691, Bool_, (GraphRef_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 0406da6ed533372bf94c, Bool_, (Any0_, val), (EntityType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, e7d339c10208f57a6552, Bool_, (FXInstance_, val), (RefinedFXType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 99e50d67f2a42b69c5ad, Bool_, (Any0_, val), (RefinedFXType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 7b74de3b2b183e7b91a2, Bool_, (Error_, val), (RefinedErrorType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, b28e853481dd06501aa8, Bool_, (Any0_, val), (RefinedErrorType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, ad3ad878b5a14854f439, Bool_, (RelationInstance_, val), (RelationType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, c2cc487d87414af8e422, Bool_, (GraphRef_, val), (RelationType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 3b8f094d62aa26bdefc5, Bool_, (Any0_, val), (RelationType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 4c3dbd2d0879b13ecdd3, Bool_, (ErrorWithUID_, val), (ErrorType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, e64e307fa1f7ebc05de2, Bool_, (ErrorWithoutUID_, val), (ErrorType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 9452898375476e185a00, Bool_, (Error_, val), (ErrorType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 31bbff83326cf6331986, Bool_, (Any0_, val), (ErrorType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, ad2d041fc8341856561c, Bool_, (Any0_, val), (ResultType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 5000f3be117e5cc281e4, Bool_, (Error_, val), (RefinedResult_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, aa4b7d75d7705c3a516a, Bool_, (Any0_, val), (RefinedResult_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 5cd7e4bafcee316c152b, Bool_, (Any0_, val), (OptionType_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, d2e03fd64ec8cd83031b, Bool_, (Nil_, val), (RefinedOption_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 428ed49f1f106b4c4cb4, Bool_, (Any0_, val), (RefinedOption_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
+// A string against a line pattern is the pattern parser's test; the general method answers such
+// a pair with its note instead.
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 9b45a67c854725f1bd3e, Bool_, (String_, val), (EachLineStartsWith_, tp)) {
+    (void)val;
+    (void)tp;
+    qel::panic("not yet implemented: is_a of a string against a line pattern");
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 08a5800d84bc5e1d71c8, Bool_, (Any0_, val), (Subsequence_, tp)) {
+    return is_a_rows::test(val, tp);
+}
+
 QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 42e377bd27d8d1ad8d34, Bool_, (Any0_, lhs), (Type_, rhs)) {
     return qel::layout_types::Bool_::from_native(qel::qel_functions::types::is_a(lhs, qel::layout_types::to_any0(rhs)));
+}
+
+QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, d6eb519389d02e419442, Bool_, (Array_, val), (Sequence_, pattern)) {
+    return is_a_rows::test(val, pattern);
 }

@@ -6,6 +6,8 @@
 #include "kit/panic.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/white_space.hpp"
+#include "layout_types/entity_fields.hpp"
+#include "various/memory/builders.hpp"
 #include "various/memory/write.hpp"
 #include "union_types/type_definitions.hpp"
 
@@ -148,6 +150,31 @@ Any0_ parse_types_in_qel_function(std::string_view text) {
         return Any0_::from(layout_types::UnionType_::new_(members.data(), members.size()));
     }
     not_recognized(u, invalid);
+}
+
+namespace {
+
+std::string rust_text(const Any0_& value) {
+    if (value.variant() == layout_types::Any0Variant::EntityType) return "ET::" + value.repr().substr(3);
+    if (value.to_Type()) return value.repr() + "_";
+    if (value.variant() == layout_types::Any0Variant::EntityUnidentifiedFields) {
+        const auto fields = layout_types::entity_fields(*value.narrow<layout_types::Entity_>());
+        const auto success = fields ? fields->get(std::string_view("success_type")) : std::nullopt;
+        if (!success) panic("Error in qel_type_to_rust_type_as_string: the entity has no field 'success_type'");
+        if (!success->to_Type() && success->variant() != layout_types::Any0Variant::EntityUnidentifiedFields)
+            panic("Error in qel_type_to_rust_type_as_string: 'success_type' holds neither a type nor a result entity: " +
+                  layout_types::debug_form(*success));
+        return "Result<" + rust_text(*success) + ", Error_>";
+    }
+    if (value.variant() == layout_types::Any0Variant::GraphRef)
+        panic("not yet implemented: qel_type_to_rust_type_as_string of a graph reference");
+    panic("qel_type_to_rust_type_as_string: no rule for " + layout_types::debug_form(value));
+}
+
+}  // namespace
+
+layout_types::String_ qel_type_to_rust_type_as_string(const Any0_& value) {
+    return various::memory::StringMut(various::memory::Shelf::Default).push(rust_text(value)).freeze();
 }
 
 }  // namespace qel::qel_functions::types

@@ -12,4 +12,9 @@ namespace qel::qel_functions::types {
 // and RustResultType ("ok_type", "error_type"), whose tokens come from the type store.
 layout_types::Any0_ parse_types_in_qel_function(std::string_view text);
 
+// The other way: an entity type gives "ET::Name", another type its text form and "_" ("Int64_"),
+// an unidentified entity with a "success_type" field "Result<S, Error_>". A missing or unreadable
+// "success_type" panics; a graph reference is not read yet.
+layout_types::String_ qel_type_to_rust_type_as_string(const layout_types::Any0_& value);
+
 }  // namespace qel::qel_functions::types

@@ -158,8 +158,77 @@ QEL_COMPILED_METHOD(complement, 5e5264a78c4be47c38b2, ffbd8acd56cca5f384af, Any0
     return qt::complement(x);
 }
 
+// The union-specific methods follow the general rule, which already reads unions by their members.
+QEL_COMPILED_METHOD(type_union, 3dba5fe8e50c2e1b0988, 3310a1fc4b481a2eb750, UnionType_, (UnionType_, tp1),
+                    (UnionType_, tp2)) {
+    return qt::type_union(*qel::layout_types::Any0_::from(tp1).to_Type(), *qel::layout_types::Any0_::from(tp2).to_Type());
+}
+
+QEL_COMPILED_METHOD(type_union, 3dba5fe8e50c2e1b0988, 4cc2b5ca7278477a902a, UnionType_, (Type_, tp1), (UnionType_, tp2)) {
+    return qt::type_union(tp1, *qel::layout_types::Any0_::from(tp2).to_Type());
+}
+
+QEL_COMPILED_METHOD(type_union, 3dba5fe8e50c2e1b0988, f57b256d6e8e05cb63b5, UnionType_, (UnionType_, tp1), (Type_, tp2)) {
+    return qt::type_union(*qel::layout_types::Any0_::from(tp1).to_Type(), tp2);
+}
+
 QEL_COMPILED_METHOD(type_union, 3dba5fe8e50c2e1b0988, fe7ce49b689185d2a65a, UnionType_, (Type_, tp1), (Type_, tp2)) {
     return qt::type_union(tp1, tp2);
+}
+
+namespace {
+using qel::layout_types::Any0_;
+template <class T>
+Any0_ any_of(const T& x) noexcept {
+    if constexpr (requires { T::kVariant; }) return Any0_::from(x);
+    else return qel::layout_types::to_any0(x);
+}
+qel::layout_types::IntersectionType_ intersect(const Any0_& a, const Any0_& b) {
+    return *qt::ampersand_operator(a, b).as<qel::layout_types::IntersectionType_>();
+}
+qel::layout_types::Bool_ both(const Any0_& a, const Any0_& b) {
+    return *qt::ampersand_operator(a, b).as<qel::layout_types::Bool_>();
+}
+}  // namespace
+
+// The typed methods come before the generic one so that dispatch reaches them; all share its rules.
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 2f6f461897334402aeb7, IntersectionType_,
+                    (IntersectionType_, lhs), (IntersectionType_, rhs)) {
+    return intersect(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 4bd2e3c35e9f26537121, IntersectionType_,
+                    (IntersectionType_, lhs), (Type_, rhs)) {
+    return intersect(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 9347b8a319a395a63c30, IntersectionType_, (Type_, lhs),
+                    (IntersectionType_, rhs)) {
+    return intersect(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 1628ea0d2cf6bd555d08, IntersectionType_, (Type_, lhs),
+                    (Type_, rhs)) {
+    return intersect(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, e85e078760783be5e82e, Bool_, (Bool_, lhs), (Bool_, rhs)) {
+    return both(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, fc0f3108711833a0394b, Bool_, (Bool_, lhs),
+                    (LazyValue_, rhs)) {
+    return both(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 88e8ec2b328df574c3a0, Bool_, (LazyValue_, lhs),
+                    (Bool_, rhs)) {
+    return both(any_of(lhs), any_of(rhs));
+}
+
+QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 2df46c31a781fc2a9634, Bool_, (LazyValue_, lhs),
+                    (LazyValue_, rhs)) {
+    return both(any_of(lhs), any_of(rhs));
 }
 
 QEL_COMPILED_METHOD(ampersand_operator, d96be44cfed7bf96cf3d, 1c127f7d3a01ee18f94d, Any0_, (Any0_, lhs),

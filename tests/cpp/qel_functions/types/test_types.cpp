@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../test_values.hpp"
+#include "qel_functions/types/infer_refined_type.hpp"
 #include "qel_functions/types/is_a.hpp"
 #include "qel_functions/types/primary_type.hpp"
 #include "qel_functions/types/rust_type_text.hpp"
@@ -33,6 +34,18 @@ Bytes union_of(std::initializer_list<Bytes> m) { return cat({{48}, array1(m)}); 
 Bytes intersection_of(std::initializer_list<Bytes> m) { return cat({{49}, array1(m)}); }
 Bytes complement_of(const Bytes& t) { return cat({{70, 4}, t}); }
 Bytes entity_type(const Bytes& token = kToken) { return cat({{30}, token}); }
+Bytes descriptor(std::uint8_t arity, std::string_view name, const Bytes& t) {
+    return array1({i8(static_cast<std::int8_t>(arity)), str_short(name), t});
+}
+// A snapshot with fields: 89/1, token, u48 total size, 22 UID bytes, nil metadata, the fields.
+Bytes entity_snapshot_fields(const Bytes& fields) {
+    Bytes b = cat({{89, 1}, kToken, Bytes(6, 0), Bytes(22, 0x41), nil(), fields});
+    const std::uint64_t n = b.size();
+    for (int i = 0; i < 6; ++i) b[7 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+    return b;
+}
+// A reference into a graph database: its entity type token at bytes 11 to 15, a value at 35.
+Bytes graph_ref2(const Bytes& token) { return cat({{102}, Bytes(10, 0), token, Bytes(19, 0), nil()}); }
 
 }  // namespace
 
@@ -187,7 +200,7 @@ TEST(IsA, ContainerRefinements) {
     const auto refined = [](std::uint8_t sub, const Bytes& t) { return cat({{66, sub}, t}); };
     const Bytes ArrayInt = refined(2, Int), SetInt = refined(5, Int), OptInt = refined(4, Int), ResInt = refined(3, Int);
     const Bytes TupleIS = cat({{66, 8}, array1({Int, Str})});
-    const Bytes DictSI = cat({{66, 6}, Str, Int});
+    const Bytes DictSI = cat({{66, 6}, array1({Str, Int})});
     struct Case {
         Bytes value, type;
         bool expected;
@@ -320,4 +333,126 @@ TEST(RustTypeText, OptionAndResultBecomeEntitiesHoldingTheirParameters) {
               "in 'parse_types_in_qel_function': constructing Qel UnionType you can only use types that are convertible "
               "to Type, e.g. no UnionN containing Rust Option or Result");
     tsm::override_unknown_entity_type_policy_for_testing(std::nullopt);
+}
+
+TEST(IsA, SnapshotFieldsGraphReferencesAndGraphSchemas) {
+    Pool v;
+    const Bytes Int = named(ut::NamedType::Int);
+    const Bytes schema_a = array1({descriptor(1, "a", Int)});
+    struct Case {
+        Bytes value, type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {entity_snapshot_fields(dict1({str_short("a"), i8(1)})), cat({{66, 1}, kToken, {0, 1}, schema_a}), true},
+        {entity_snapshot_fields(dict1({str_short("a"), str_short("x")})), cat({{66, 1}, kToken, {0, 1}, schema_a}), false},
+        // Only the bare snapshot form counts as carrying a snapshot UID.
+        {entity_snapshot_fields(dict1({str_short("a"), i8(1)})), cat({{66, 1}, kToken, {0, 4}, schema_a}), false},
+        {graph_ref2(kToken), entity_type(), true},
+        {graph_ref2(kOtherToken), entity_type(), false},
+        {graph_ref2(kToken), cat({{66, 1}, kToken, {0, 1}, array1({})}), true},
+        {graph_ref2(kOtherToken), cat({{66, 1}, kToken, {0, 1}, array1({})}), false},
+        {i8(1), cat({{66, 12, 1}, array1({})}), false},
+        {Bytes{83, 2, 0}, cat({{66, 12, 1}, array1({})}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qt::is_a(v(c.value), v(c.type)), c.expected)
+            << qel::layout_types::debug_form(v(c.value)) << " / " << qel::layout_types::debug_form(v(c.type));
+    // No graph store holds the referenced graph.
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(graph_ref(7, 41)), v(entity_type())); }),
+              "💥💥💥 Graph was not found in graph store when running 'is_a'; QelOp for (GraphRef, EntityType)");
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(graph_ref(7, 41)), v(cat({{31}, kToken}))); }),
+              "💥💥💥 Graph was not found in graph store when running 'is_a'; QelOp for (GraphRef, RelationType)");
+    EXPECT_EQ(panic_text([&] { qt::is_a(v(graph_ref2(kToken)), v(cat({{66, 1}, kToken, {0, 8}, array1({})}))); }),
+              "💥 Invalid uid_specification flag value: 8");
+}
+
+TEST(InferRefinedType, ScalarsContainersAndFieldSchemas) {
+    Pool v;
+    const Bytes Int = named(ut::NamedType::Int), Str = named(ut::NamedType::QelString),
+                Float = named(ut::NamedType::Float), Any = named(ut::NamedType::Any);
+    const auto arr = [](const Bytes& t) { return cat({{66, 2}, t}); };
+    struct Case {
+        Bytes value, expected;
+    };
+    const Case cases[] = {
+        {nil(), lt1(7)},
+        {boolean(1), lt1(8)},
+        {u8(1), Int},
+        {f32(1), Float},
+        {str_short("a"), Str},
+        {bytes_short("a"), named(ut::NamedType::Bytes)},
+        {time_ticks(5), lt1(67)},
+        {date(2020, 1, 2), lt1(68)},
+        {Int, named(ut::NamedType::Type)},
+        {array1({}), named(ut::NamedType::Array)},
+        {array1({i8(1), i64(2)}), arr(Int)},
+        {array2({i8(1), str_short("a"), i8(2)}), arr(union_of({Int, Str}))},
+        {array1({array1({i8(1)}), array1({str_short("a")})}), arr(union_of({arr(Int), arr(Str)}))},
+        {set1({}), named(ut::NamedType::Set)},
+        {set1({i8(1), f64(2.5)}), cat({{66, 5}, union_of({Int, Float})})},
+        {dict1({}), named(ut::NamedType::Dict)},
+        {dict1({str_short("a"), i8(1), i8(2), i8(3)}), named(ut::NamedType::Dict)},
+        {dict1({str_short("a"), i8(1), str_short("b?"), str_short("x")}),
+         cat({{66, 7, 0}, array1({descriptor(1, "a", Int), descriptor(2, "b", Str)})})},
+        {dict1({str_short("t_"), array1({i8(1)})}), cat({{66, 7, 0}, array1({descriptor(4, "t", Int)})})},
+        {dict1({str_short("t_"), i8(1)}), named(ut::NamedType::Dict)},
+        {entity_unidentified(), entity_type()},
+        {entity_local_name(str_short("x")), entity_type()},
+        {entity_uid(), cat({{66, 1}, kToken, {0, 2}, array1({})})},
+        {entity_unidentified_fields(dict1({str_short("tags_"), array1({i8(1), i32(2)})})),
+         cat({{66, 1}, kToken, {0, 1}, array1({descriptor(4, "tags", Int)})})},
+        {entity_unidentified_fields(dict1({str_short("tags_"), array1({})})),
+         // `Any` is long enough to need the long array forms.
+         cat({{66, 1}, kToken, {0, 1}, array2({array2({i8(4), str_short("tags"), Any})})})},
+        {entity_uid_fields(dict1({str_short("tags_"), set1({i8(1)}), str_short("n"), f64(1)})),
+         cat({{66, 1}, kToken, {0, 2}, array1({descriptor(3, "tags", Int), descriptor(1, "n", Float)})})},
+        {entity_snapshot_fields(dict1({str_short("a"), i8(1)})), cat({{66, 1}, kToken, {0, 4}, array1({descriptor(1, "a", Int)})})},
+        {entity_unidentified_fields(dict1({str_short("tags_"), i8(5)})), entity_type()},
+        {error_without_uid(dict1({str_short("a"), i8(1)})), cat({{66, 10}, kToken, {0, 1}, array1({descriptor(1, "a", Int)})})},
+        {cat({{74, 2}, kToken, kUid, dict1({str_short("a"), i8(1)})}),
+         cat({{66, 10}, kToken, {0, 2}, array1({descriptor(1, "a", Int)})})},
+        {error_without_uid(dict1({str_short("tags_"), i8(5)})), cat({{60}, kToken})},
+        {fx_instance(entity_unidentified()), cat({{63}, kToken})},
+        {fx_instance(entity_unidentified_fields(dict1({str_short("a"), i8(1)}))),
+         cat({{66, 11}, kToken, {0}, array1({descriptor(1, "a", Int)})})},
+        {fx_instance(entity_unidentified_fields(dict1({str_short("tags_"), i8(5)}))), cat({{63}, kToken})},
+    };
+    for (const auto& c : cases) {
+        const Any0_ t = to_any0(qt::infer_refined_type(v(c.value)));
+        EXPECT_EQ(bytes_of(t), c.expected) << qel::layout_types::debug_form(v(c.value));
+    }
+    // An error whose fields are equal differs from one with identity only in the identity byte;
+    // the inferred schema accepts the value it came from.
+    const Bytes e = entity_uid_fields(dict1({str_short("a"), i8(1), str_short("b"), array1({f64(1)})}));
+    EXPECT_TRUE(qt::is_a(v(e), to_any0(qt::infer_refined_type(v(e)))));
+}
+
+TEST(RustTypeText, TypesRenderAsRustText) {
+    Pool v;
+    const auto text = [&](const Bytes& b) {
+        return std::string(qel::qel_functions::types::qel_type_to_rust_type_as_string(v(b)).as_str());
+    };
+    const Bytes et = entity_type();
+    const std::string et_text = v(et).repr();
+    ASSERT_EQ(et_text.substr(0, 3), "ET(");
+    struct Case {
+        Bytes value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {lt1(11), "Int64_"},
+        {named(ut::NamedType::Int), "Int_"},
+        {et, "ET::" + et_text.substr(3)},
+        {entity_unidentified_fields(dict1({str_short("success_type"), lt1(11)})), "Result<Int64_, Error_>"},
+        {entity_unidentified_fields(dict1({str_short("success_type"), et})), "Result<ET::" + et_text.substr(3) + ", Error_>"},
+        {entity_unidentified_fields(
+             dict1({str_short("success_type"), entity_unidentified_fields(dict1({str_short("success_type"), lt1(7)}))})),
+         "Result<Result<Nil_, Error_>, Error_>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text(c.value), c.expected);
+    EXPECT_NE(panic_text([&] { text(entity_unidentified_fields(dict1({}))); }).find("success_type"), std::string::npos);
+    EXPECT_NE(panic_text([&] { text(entity_unidentified_fields(dict1({str_short("success_type"), i8(1)}))); })
+                  .find("success_type"),
+              std::string::npos);
 }

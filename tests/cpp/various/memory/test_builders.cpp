@@ -112,6 +112,16 @@ TEST(Builders, DictSetStringBytes) {
     Dict_ nil_value = DictMut(Shelf::Default).insert(std::string_view("o"), std::optional<std::string>{}).freeze();
     EXPECT_EQ(bytes_of(nil_value.to_bytes()), hex("24 05 11 01 6F 07 00"));
 
+    // Values given as handles: one held inline, one stored elsewhere on the shelf before the dict.
+    const Any0_ inline_value = Any0_::from(qel::layout_types::LayoutTypeHeader1Byte_::from_raw(47, 0, 11));
+    const Any0_ stored = to_any0(DictMut(Shelf::Default).insert(std::string_view("x"), std::int8_t{5}).freeze());
+    Dict_ handles = DictMut(Shelf::Default)
+                        .insert(std::string_view("inner_type"), inline_value)
+                        .insert(std::string_view("d"), stored)
+                        .freeze();
+    EXPECT_EQ(bytes_of(handles.to_bytes()),
+              hex("24 19 11 0A 69 6E 6E 65 72 5F 74 79 70 65 2F 00 0B 11 01 64 24 05 11 01 78 09 05"));
+
     String_ medium = StringMut(Shelf::Default).push(std::string(256, 'z')).freeze();
     EXPECT_EQ(medium.which(), StringMember::StringMedium);
     EXPECT_EQ(medium.to_bytes().size(), 259u);
