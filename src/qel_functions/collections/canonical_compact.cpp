@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/inline_number.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "union_types/type_bytes.hpp"
 #include "union_types/type_int.hpp"
@@ -16,13 +17,6 @@ namespace mem = various::memory;
 using V = Any0Variant;
 
 namespace {
-
-template <class T>
-Any0_ inline_number(std::uint8_t header, T value) {
-    std::uint8_t bytes[1 + sizeof(T)] = {header};
-    std::memcpy(bytes + 1, &value, sizeof(T));
-    return qel_value_from_pointer(bytes);
-}
 
 // The narrowest of Int32, Int64 and Int128 that holds the value.
 Any0_ canonical_integer(const Int_& n) {

@@ -4,6 +4,7 @@
 
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/inline_number.hpp"
 #include "union_types/type_bytes.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
@@ -15,13 +16,6 @@ namespace mem = various::memory;
 using V = Any0Variant;
 
 namespace {
-
-template <class T>
-Any0_ inline_number(std::uint8_t header, T value) {
-    std::uint8_t bytes[1 + sizeof(T)] = {header};
-    std::memcpy(bytes + 1, &value, sizeof(T));
-    return qel_value_from_pointer_no_copy(bytes);  // held inline: the handle keeps the bytes
-}
 
 Any0_ compact_integer(__int128 v) {
     if (v >= 0 && v <= 255) return inline_number<std::uint8_t>(79, static_cast<std::uint8_t>(v));
