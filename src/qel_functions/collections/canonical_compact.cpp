@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fx/codebase_manager/compiled_method.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/inline_number.hpp"
 #include "layout_types/container_walkers.hpp"
@@ -89,3 +90,44 @@ Array5_ to_array5(const Array_& v) {
 }
 
 }  // namespace qel::qel_functions::collections
+
+namespace {
+
+using namespace qel::layout_types;
+namespace cc = qel::qel_functions::collections;
+
+template <class L>
+L as_layout(const Any0_& v) {
+    return *v.as<L>();
+}
+
+}  // namespace
+
+// The layouts that are already canonical come back as they are, their members unread.
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, f1b977d4a87878b57419, Any0_, (Any0_, x)) { return cc::canonical_compact(x); }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 543ea13f4e6bdc0980ce, Array_, (Array_, v)) {
+    return cc::canonical_compact_array(v);
+}
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 27d3198188f380c3d128, Array1_, (Array1_, v)) {
+    return as_layout<Array1_>(to_any0(v.compacted()));
+}
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 551b399732977d2a0359, Dict_, (Dict_, d)) { return cc::canonical_compact_dict(d); }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 77e61f28e6ae604ef0f3, Dict1_, (Dict1_, d)) { return d; }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 82b7c1410f88b97a4bb7, Set_, (Set_, s)) { return cc::canonical_compact_set(s); }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 336472b001e70238e978, Set1_, (Set1_, s)) { return s; }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 1f459ad0be8ab8be2c62, Int_, (Int_, n)) {
+    return *cc::canonical_compact(to_any0(n)).narrow<Int_>();
+}
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, f0e61d842b9269e0e86d, Int32_, (Int32_, n)) { return n; }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 928362fe6f9f40de7126, Float64_, (Float_, x)) {
+    return as_layout<Float64_>(cc::canonical_compact(to_any0(x)));
+}
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 60bee1a1328f8e6889e4, Float64_, (Float64_, x)) { return x; }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 1adedad8cefa96389a24, String_, (String_, s)) {
+    return *cc::canonical_compact(to_any0(s)).narrow<String_>();
+}
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 9e32286339dec92b4fbe, StringShort_, (StringShort_, s)) { return s; }
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, b240f22dda9bd20b14ac, Bytes_, (Bytes_, b)) {
+    return *cc::canonical_compact(to_any0(b)).narrow<Bytes_>();
+}
+QEL_COMPILED_METHOD(compact, 0495ad383a5f14a35677, 9f0c595f504a500b9979, BytesShort_, (BytesShort_, b)) { return b; }
