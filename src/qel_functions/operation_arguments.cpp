@@ -1,5 +1,8 @@
 #include "qel_functions/operation_arguments.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include "kit/panic.hpp"
 #include "union_types/type_bytes.hpp"
 
@@ -27,6 +30,13 @@ Bytes_ bytes_short_or_long(ValueBytes data) {
 BytesShort_ bytes_short(ValueBytes data) {
     if (data.size() > 255) panic("a short byte string holds at most 255 bytes");
     return *BytesShort_::new_(data);
+}
+
+std::int64_t saturating_i64(double x) noexcept {
+    if (std::isnan(x)) return 0;
+    if (x >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (x < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(x);
 }
 
 std::size_t code_point_count(std::string_view text) noexcept {

@@ -21,6 +21,10 @@ layout_types::Bytes_ bytes_short_or_long(layout_types::ValueBytes data);
 // A one-byte-length byte string (up to 255 bytes) on the shelf.
 layout_types::BytesShort_ bytes_short(layout_types::ValueBytes data);
 
+// A float as a signed 64-bit integer, saturating: NaN gives 0, values beyond the range its
+// minimum or maximum.
+std::int64_t saturating_i64(double x) noexcept;
+
 // The number of code points of a well-formed UTF-8 text.
 std::size_t code_point_count(std::string_view text) noexcept;
 

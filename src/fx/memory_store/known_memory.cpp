@@ -1,0 +1,54 @@
+#include "fx/memory_store/known_memory.hpp"
+
+#include <fmt/format.h>
+
+#include "fx/memory_store/mmap_store.hpp"
+
+namespace qel::fx::memory_store {
+
+namespace {
+
+// The readable ranges of an entry: a growable file mapping has address space reserved behind
+// its file that cannot be read, so only its file regions count.
+template <class F>
+void for_each_readable_range(const MmapStoreEntry& e, F&& range) {
+    std::visit(
+        [&](const auto& kind) {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, MmapFileBackedGrowable>) {
+                for (const auto& h : kind.mmap_file_regions)
+                    if (h) range(h->address, h->length);
+            } else if (kind.handle) {
+                range(kind.handle->address, kind.handle->length);
+            }
+        },
+        e.kind);
+}
+
+}  // namespace
+
+bool read_known_memory(std::uint64_t address, std::uint64_t at_least,
+                       const std::function<void(layout_types::ValueBytes)>& read) {
+    auto store = MMAP_STORE().lock_or_panic();
+    for (const MmapStoreEntry& e : *store) {
+        bool done = false;
+        for_each_readable_range(e, [&](std::uint64_t start, std::uint64_t length) {
+            if (done || address < start || address - start > length) return;
+            const std::uint64_t available = length - (address - start);
+            if (available < at_least) return;
+            read({reinterpret_cast<const std::uint8_t*>(address), static_cast<std::size_t>(available)});
+            done = true;
+        });
+        if (done) return true;
+    }
+    return false;
+}
+
+std::string unknown_memory_text(std::string_view operation, std::uint64_t address, std::uint64_t length) {
+    return fmt::format(
+        "{}: the {} bytes at address {} do not lie in memory the system knows (a thread's shelf or scratch "
+        "region, a memory-store mapping)",
+        operation, length, address);
+}
+
+}  // namespace qel::fx::memory_store
