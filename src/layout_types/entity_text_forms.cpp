@@ -56,11 +56,15 @@ std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& ent
     // The wrappers print the value they wrap after their sign.
     switch (entity.variant()) {
     case V::MinusEntityType: return std::pair{"-" + entity_type_text(p + 3), false};
-    case V::PlusEntityUidInstance:
-    case V::MinusEntityUidInstance: {
-        const char* sign = entity.variant() == V::PlusEntityUidInstance ? "+" : "-";
-        return std::pair{sign + entity_type_text(p + 3) + "('" + uid_text(p + 8) + "')", false};
-    }
+    case V::PlusEntityUidInstance: return entity.as<PlusEntityUidInstance_>()->pretty_print();
+    case V::MinusEntityUidInstance: return entity.as<MinusEntityUidInstance_>()->pretty_print();
+    case V::PlusEntityLocalNameInstance: return entity.as<PlusEntityLocalNameInstance_>()->pretty_print();
+    case V::MinusEntityLocalNameInstance: return entity.as<MinusEntityLocalNameInstance_>()->pretty_print();
+    case V::PlusEntityUidInstanceFields:
+        return entity.as<PlusEntityUidInstanceFields_>()->pretty_print(depth, force_multiline);
+    case V::PlusEntityLocalNameInstanceFields:
+        return entity.as<PlusEntityLocalNameInstanceFields_>()->pretty_print(depth, force_multiline);
+    case V::MinusRefinedEntityType: return entity.as<MinusRefinedEntityType_>()->pretty_print();
     case V::EntitySnapshotFields:
     case V::EntitySnapshotPartialFields:
     case V::EntityHashedPartialFields: return snapshot_family_pretty_print(entity, depth, force_multiline);

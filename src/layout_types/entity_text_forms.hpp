@@ -15,7 +15,7 @@ std::string entity_type_text(const std::uint8_t* token);
 
 // The forms without fields (Unidentified, Uid, LocalName), the three forms with fields but no
 // metadata (UnidentifiedFields, UidFields, LocalNameFields), the entity type, its minus wrapper
-// and the plus and minus wrappers of a UID entity; none for any other form.
+// and the plus and minus marks of entities and of a refined entity type; none for any other form.
 std::optional<std::pair<std::string, bool>> entity_pretty_print(const Any0_& entity, std::size_t depth,
                                                                 bool force_multiline);
 

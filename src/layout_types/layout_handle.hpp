@@ -46,6 +46,22 @@ struct EntityType_;
 struct ErrorType_;
 struct FXType_;
 struct RefinedEntityType_;
+struct EntityUnidentified_;
+struct EntityUnidentifiedFields_;
+struct EntityLocalName_;
+struct EntityLocalNameFields_;
+struct EntityUidFields_;
+struct EntitySnapshot_;
+struct PlusEntityUidInstance_;
+struct MinusEntityUidInstance_;
+struct FXInstance_;
+struct SignalReified_;
+struct TX_;
+struct Time_;
+struct Int_;
+struct Bytes_;
+struct QelOp_;
+struct EntityEnum;
 
 // The address held by a stored-elsewhere handle (255 and the address).
 inline const std::uint8_t* stored_address(const std::uint8_t* handle) noexcept {

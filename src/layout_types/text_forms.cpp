@@ -110,6 +110,11 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::MinusEntityType:
     case V::PlusEntityUidInstance:
     case V::MinusEntityUidInstance:
+    case V::PlusEntityLocalNameInstance:
+    case V::MinusEntityLocalNameInstance:
+    case V::PlusEntityUidInstanceFields:
+    case V::PlusEntityLocalNameInstanceFields:
+    case V::MinusRefinedEntityType:
     case V::EntityUnidentified:
     case V::EntityUid:
     case V::EntityLocalName:

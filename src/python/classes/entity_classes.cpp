@@ -1,7 +1,8 @@
 // Entity types and the entities without fields as Python classes: EntityType_ (built from its
 // token's hex text; negation gives MinusEntityType_, "~" the complement type), MinusEntityType_,
 // EntityUnidentified_, EntityUid_ and EntityLocalName_, with the attribute hook through which an
-// entity offers its (here absent) fields.
+// entity offers its (here absent) fields, and the unary plus and minus that mark a UID or
+// local-name entity for addition or removal.
 #include <fmt/format.h>
 
 #include "layout_types/any0.hpp"
@@ -80,6 +81,9 @@ PyRef entity_uid_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 
 PyRef entity_uid_uid(PyObject* self, PyObject*) { return str_object(held<layout_types::EntityUid_>(self)._uid()); }
 
+PyRef entity_uid_positive(PyObject* self) { return into_py(Any0_::from(+held<layout_types::EntityUid_>(self))); }
+PyRef entity_uid_negative(PyObject* self) { return into_py(Any0_::from(-held<layout_types::EntityUid_>(self))); }
+
 // EntityLocalName_
 
 PyRef entity_local_name_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
@@ -95,6 +99,11 @@ PyRef entity_local_name_new(PyTypeObject* type, PyObject* args, PyObject* kwargs
 
 PyRef entity_local_name_local_name(PyObject* self, PyObject*) {
     return into_py(held<layout_types::EntityLocalName_>(self)._local_name());
+}
+
+template <class Mark>
+PyRef entity_local_name_mark(PyObject* self) {
+    return into_py(Any0_::from(Mark::new_(held<layout_types::EntityLocalName_>(self))));
 }
 
 }  // namespace
@@ -150,7 +159,9 @@ QEL_PY_CLASS(EntityUid_, kit) {
     kit.method<&entity_entity_type<layout_types::EntityUid_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&entity_uid_uid>("_uid", "_uid($self)\n--\n\n")
         .new_<&entity_uid_new>()
-        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>());
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>())
+        .slot(Py_nb_positive, entry_pointer<&entity_uid_positive>())
+        .slot(Py_nb_negative, entry_pointer<&entity_uid_negative>());
 }
 
 QEL_PY_CLASS(EntityLocalName_, kit) {
@@ -159,7 +170,9 @@ QEL_PY_CLASS(EntityLocalName_, kit) {
     kit.method<&entity_entity_type<layout_types::EntityLocalName_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&entity_local_name_local_name>("_local_name", "_local_name($self)\n--\n\n")
         .new_<&entity_local_name_new>()
-        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>());
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>())
+        .slot(Py_nb_positive, entry_pointer<&entity_local_name_mark<layout_types::PlusEntityLocalNameInstance_>>())
+        .slot(Py_nb_negative, entry_pointer<&entity_local_name_mark<layout_types::MinusEntityLocalNameInstance_>>());
 }
 
 }  // namespace qel::python

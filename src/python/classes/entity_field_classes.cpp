@@ -119,6 +119,12 @@ PyRef to_entity_uid(PyObject* self, PyObject*) { return into_py(Any0_::from(held
 
 PyRef local_name(PyObject* self, PyObject*) { return into_py(held<EntityLocalNameFields_>(self)._local_name()); }
 
+// The unary plus: the mark asking that the record be added to a graph.
+template <class L, class Mark>
+PyRef positive(PyObject* self) {
+    return into_py(Any0_::from(Mark::new_(held<L>(self))));
+}
+
 constexpr const char* kKeysDoc =
     "keys($self)\n--\n\n"
     "to allow {**my_entity}, Python looks for a \".key()\" field. They chose not to use the __dunder__ syntax here.\n"
@@ -179,7 +185,8 @@ QEL_PY_CLASS(EntityUidFields_, kit) {
         .method<&to_entity_uid>("_to_EntityUid", "_to_EntityUid($self)\n--\n\n")
         .new_<&uid_new>()
         .getitem<&getitem<L>>()
-        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fields_getattr>());
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fields_getattr>())
+        .slot(Py_nb_positive, entry_pointer<&positive<L, layout_types::PlusEntityUidInstanceFields_>>());
 }
 
 QEL_PY_CLASS(EntityLocalNameFields_, kit) {
@@ -194,7 +201,8 @@ QEL_PY_CLASS(EntityLocalNameFields_, kit) {
         .method<&local_name>("_local_name", "_local_name($self)\n--\n\n")
         .new_<&local_name_new>()
         .getitem<&getitem<L>>()
-        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fields_getattr>());
+        .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fields_getattr>())
+        .slot(Py_nb_positive, entry_pointer<&positive<L, layout_types::PlusEntityLocalNameInstanceFields_>>());
 }
 
 }  // namespace qel::python
