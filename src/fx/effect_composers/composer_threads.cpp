@@ -45,7 +45,8 @@ void finish(const Job& job, InnerOutcome outcome) {
     if (--job.scope->running == 0) job.scope->all_done.notify_all();
 }
 
-void run_job(const Job& job) {
+// Runs the job's effect; the encoding of its result, or none when it ended by a panic.
+InnerOutcome run_job(const Job& job) {
     InnerOutcome outcome;
     try {
         // The job's values are scratch: the scope gives the shelf back once the result is copied.
@@ -62,7 +63,7 @@ void run_job(const Job& job) {
     catch (...) {
         kit::report_uncaught_panic("Box<dyn Any>");
     }
-    finish(job, std::move(outcome));
+    return outcome;
 }
 
 class ComposerThreads {
@@ -100,17 +101,22 @@ public:
 
 private:
     [[noreturn]] void worker() {
+        std::unique_lock lock(mutex_);
+        ++idle_;
         for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex_);
-                ++idle_;
-                wake_.wait(lock, [this] { return !queue_.empty(); });
-                --idle_;
-                job = queue_.front();
-                queue_.pop_front();
-            }
-            run_job(job);
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            --idle_;
+            const Job job = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            InnerOutcome outcome = run_job(job);
+            // Counted idle before its caller can learn that the job ended, so that the caller's
+            // next call finds this thread instead of starting another.
+            lock.lock();
+            ++idle_;
+            lock.unlock();
+            finish(job, std::move(outcome));
+            lock.lock();
         }
     }
 
