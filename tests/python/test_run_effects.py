@@ -14,14 +14,7 @@ U = lambda f: qel.QelOpEmptyUID_("🧊-" + f + "-547665765756754367657671")
 run = U("b7ccd6b3423b30293645")
 
 
-class _FX:
-    """FX.Name as an effect type."""
-
-    def __getattr__(self, name):
-        return qel.FXType_.new(name)
-
-
-FX = _FX()
+FX = qel.FXSymbolType_()
 SUCCESS_SLEEP = bytes.fromhex("2cd736a7a9ea241d11067374617475731113") + "✅ Sleep completed".encode()
 
 
@@ -47,10 +40,7 @@ CHILD_PRELUDE = (
     "            return out\n"
     "U = lambda f: qel.QelOpEmptyUID_('🧊-' + f + '-547665765756754367657671')\n"
     "run = U('b7ccd6b3423b30293645')\n"
-    "class _FX:\n"
-    "    def __getattr__(self, name):\n"
-    "        return qel.FXType_.new(name)\n"
-    "FX = _FX()\n"
+    "FX = qel.FXSymbolType_()\n"
 )
 
 
