@@ -23,8 +23,8 @@ def child_env(**overrides):
     return {**os.environ, "PYTHONPATH": ":".join(sys.path), **overrides}
 
 
-def run_child(code, **env):
-    done = subprocess.run([sys.executable, "-c", code], capture_output=True, env=child_env(**env), timeout=300)
+def run_child(code, timeout=300, **env):
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, env=child_env(**env), timeout=timeout)
     assert done.returncode == 0, done.stderr.decode(errors="replace")[-3000:]
     return done.stdout
 
@@ -152,9 +152,8 @@ def test_sleep_refusals(kwargs, description, extra):
     assert_error(run(FX.Sleep(**kwargs)), "Sleep", description, **extra)
 
 
-@pytest.mark.parametrize("duration", [0.15, qel.Float32_(0.125), qel.UInt8_(0) if hasattr(qel, "UInt8_") else 0])
-def test_sleep_blocks_for_at_least_its_duration(duration):
-    seconds = float(str(duration)) if not isinstance(duration, (int, float)) else duration
+@pytest.mark.parametrize("duration,seconds", [(0.15, 0.15), (qel.Float32_(0.125), 0.125), (qel.UInt64_(1), 1.0)])
+def test_sleep_blocks_for_at_least_its_duration(duration, seconds):
     start = time.monotonic()
     assert run(FX.Sleep(duration=duration)).to_bytes() == SUCCESS_SLEEP
     assert time.monotonic() - start >= seconds
@@ -444,3 +443,18 @@ def test_variables_that_are_not_utf8():
         "print('QEL_BAD' in [str(k) for k in drain(all_.keys())], str(all_['QEL_GOOD']))\n"
     ), QEL_BAD=os.fsdecode(b"\xff\xfe"), QEL_GOOD="ok").decode().splitlines()
     assert out == ["Environment variable 'QEL_BAD' contains invalid Unicode NotUnicode QEL_BAD", "False ok"]
+
+
+def test_a_forked_child_starts_its_own_composer_threads():
+    # The parent's idle threads do not exist in a child: a child that counted on them would wait
+    # forever for its inner effects.
+    out = run_child(CHILD_PRELUDE + (
+        "run(FX.Parallel(fx=[FX.Sleep(duration=0)] * 3))\n"
+        "pid = os.fork()\n"
+        "if pid == 0:\n"
+        "    r = run(FX.Parallel(fx=[FX.Sleep(duration=0), FX.Sleep(duration=-1)]))\n"
+        "    os.write(1, (str(len(r)) + ' ' + str(r[1].description) + '\\n').encode())\n"
+        "    os._exit(0)\n"
+        "os.waitpid(pid, 0)\n"
+    ), timeout=60)
+    assert out == b"2 duration must be non-negative\n"

@@ -68,6 +68,8 @@ InnerOutcome run_job(const Job& job) {
 
 class ComposerThreads {
 public:
+    ComposerThreads() { pthread_atfork(&before_fork, &after_fork_in_parent, &after_fork_in_child); }
+
     // Queues the job and makes sure a thread will take it; false (and the job withdrawn) when a
     // needed thread could not be started. The system's error text goes to `error`.
     bool submit(const Job& job, std::string& error) {
@@ -120,6 +122,26 @@ private:
         }
     }
 
+    // A child process has none of the parent's threads: it must not count on them (jobs queued
+    // for "idle" threads would wait forever). The lock is held across the fork so that the
+    // state is copied whole, then the child starts with an empty pool.
+    static void before_fork() {
+        if (ComposerThreads* self = composer_threads_if_made()) self->mutex_.lock();
+    }
+    static void after_fork_in_parent() {
+        if (ComposerThreads* self = composer_threads_if_made()) self->mutex_.unlock();
+    }
+    static void after_fork_in_child() {
+        ComposerThreads* self = composer_threads_if_made();
+        if (!self) return;
+        self->queue_.clear();
+        self->idle_ = 0;
+        self->threads_ = 0;
+        new (&self->wake_) std::condition_variable();  // no thread waits on it here
+        self->mutex_.unlock();
+    }
+    static ComposerThreads* composer_threads_if_made();
+
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
@@ -127,9 +149,17 @@ private:
     std::size_t threads_ = 0;
 };
 
+std::atomic<ComposerThreads*> g_composer_threads{nullptr};
+
+ComposerThreads* ComposerThreads::composer_threads_if_made() { return g_composer_threads.load(); }
+
 // Never destroyed: its threads wait for work until the process ends.
 ComposerThreads& composer_threads() {
-    static auto* threads = new ComposerThreads();
+    static ComposerThreads* threads = [] {
+        auto* made = new ComposerThreads();
+        g_composer_threads.store(made);
+        return made;
+    }();
     return *threads;
 }
 

@@ -194,11 +194,28 @@ TEST(RunTrace, AtTraceLevelEachRunStoresOneEvent) {
 }
 
 TEST(RunTrace, PrintOfOneCharacterIsRecordedWithItsPrintedForm) {
-    const FXInstance_ print = one_field("Print", "content", std::string_view("x"));
-    const auto bytes = build_fx_run_record(print, 1.5e9);
-    const Any0_ event = layout_types::qel_value_from_pointer_no_copy(bytes.data());
+    auto stored = [] {
+        std::vector<std::vector<std::uint8_t>> found;
+        log_store::read_log_store([&](const log_store::LogStore& s) {
+            for (const auto& r : s.global) {
+                const Any0_ v = layout_types::qel_value_from_pointer_no_copy(r.content.data());
+                if (field_text(v, "fx_value") == "FX.Print(content='x')") found.push_back(r.content);
+            }
+        });
+        return found;
+    };
+    const std::size_t before = stored().size();
+    {
+        TraceLevel trace(0.0);
+        run_fx_instance(one_field("Print", "content", std::string_view("x")));
+    }
+    std::vector<std::vector<std::uint8_t>> after;
+    for (int i = 0; i < 300 && (after = stored()).size() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(after.size(), before + 1);
+    const Any0_ event = layout_types::qel_value_from_pointer_no_copy(after.back().data());
     EXPECT_EQ(field_text(event, "what"), "FXRun");
-    EXPECT_EQ(field_text(event, "fx_value"), "FX.Print(content='x')");
+    EXPECT_EQ(field_text(event, "level"), "0.0");
 }
 
 // An instance of FX.Print whose encoding is exactly `size` bytes, its content made of `c` after
