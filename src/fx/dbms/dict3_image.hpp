@@ -1,12 +1,8 @@
 #pragma once
 // The pairs of a dictionary database as one Dict3 value on the calling thread's shelf: header
 // 82 3, the size, the key count, the hash bits, the slot width, the slots, then the pairs in
-// order. Slots are placed by the Dict3 key hash (the key compacted first: integers to their
-// narrowest width, texts and byte strings to their shortest form, arrays to their contiguous
-// form) with linear probing, so any Dict3 reader finds the keys.
-//
-// This is the snapshot writer of the in-memory database stand-in; the Dict3 builder of the
-// container values takes its place when it exists (see docs/architecture.md).
+// order, written by the Dict3 builder of the container values, so any Dict3 reader finds the
+// keys. A key that no hashed dict can hold (a Dict2 or a Set2) fails the snapshot.
 #include <cstdint>
 #include <span>
 #include <vector>

@@ -44,4 +44,6 @@ TEST(Dict3Image, HashesAndLayout) {
     EXPECT_EQ(dict3_encoding({}), hex("520314000000000000000000000000000101ffff"));
     EXPECT_EQ(dict3_encoding({{str_short("a"), u8(5)}, {str_short("e"), u8(6)}}),
               hex("520320000000000000000200000000000201ffff00051101614f051101654f06"));
+    // A key no hashed dict can hold is refused rather than written where no lookup finds it.
+    EXPECT_THROW(dict3_encoding({{Bytes{37, 0, 0, 0, 0, 0, 0, 0, 0}, u8(1)}}), qel::Panic);
 }
