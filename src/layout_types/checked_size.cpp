@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "layout_types/checked_slice.hpp"
 #include "layout_types/header_codes.hpp"
 #include "layout_types/layout_handle.hpp"
 #include "various/utf8.hpp"
@@ -408,8 +409,12 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
     case Any0Variant::UnionType: case Any0Variant::IntersectionType:
         nested = Region{r.begin + 1, r.end, false, false, Want::ArrayOfTypes};
         break;
-    case Any0Variant::ComplementType:
+    case Any0Variant::ComplementType: case Any0Variant::EmbeddedList:
         nested = Region{r.begin + 2, r.end, false, false, Want::Type};
+        break;
+    case Any0Variant::PySlice:
+        // The bounds themselves are walked as any nested value.
+        if (auto refused = slice_bounds_refusal({p + 2, n - 2})) return refused;
         break;
     case Any0Variant::Value: {
         // The content is exactly one value: nothing less (an empty content would be read past)
@@ -451,6 +456,7 @@ bool has_content_rules(Any0Variant v) {
     case V::Bool: case V::StringShort: case V::StringMedium: case V::StringLong: case V::Decimal:
     case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
     case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
+    case V::EmbeddedList: case V::PySlice:
         return true;
     default: {
         if (is_contiguous_container(v)) return true;

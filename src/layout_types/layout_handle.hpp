@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "layout_types/catalogue_generated.hpp"
 #include "layout_types/hashed_kind.hpp"

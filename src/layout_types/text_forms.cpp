@@ -91,6 +91,9 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::RefinedFXType: return v.as<RefinedFXType_>()->pretty_print(depth, multiline);
     case V::RefinedDictB: return v.as<RefinedDictB_>()->pretty_print(depth, multiline);
     case V::RefinedGraphType: return v.as<RefinedGraphType_>()->pretty_print(depth, multiline);
+    case V::EmbeddedList: return v.as<EmbeddedList_>()->pretty_print();
+    case V::PySlice: return v.as<PySlice_>()->pretty_print();
+    case V::Ellipsis: return Pretty{"...", false};
     case V::Value: {
         // Read in place: a copy would copy every deeper level's rest again.
         auto [text, flag] = qel_value_from_pointer_no_copy(pointer_of<Value_>(v) + 8).pretty_print(depth, multiline);

@@ -123,11 +123,7 @@ Result convert_slice(PyObject* obj) {
         if (!v) return v;
         parts[i] = *v;
     }
-    // The header 47/3 and one array of the three bounds.
-    auto h = mem::BufMut(mem::Shelf::Default).push_raw(std::array<std::uint8_t, 2>{47, 3}).append(parts).freeze();
-    const std::uint8_t* p;
-    std::memcpy(&p, h.data() + 1, 8);
-    return layout_types::qel_value_from_pointer_no_copy(p);
+    return Any0_::from(layout_types::PySlice_::new_(parts[0], parts[1], parts[2]));
 }
 
 // The parser function of the Python side, looked up once. Guarded by the interpreter lock alone:

@@ -10,8 +10,7 @@
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
-#include "qel_functions/bytes/slice_bytes.hpp"
-#include "qel_functions/strings/slice_string.hpp"
+#include "layout_types/py_slice.hpp"
 #include "union_types/type_bytes.hpp"
 #include "union_types/type_string.hpp"
 #include "various/graphemes.hpp"
@@ -72,59 +71,19 @@ std::optional<std::int64_t> integer_key(const Any0_& key) {
     return (b[15] & 0x80) ? INT64_MIN : INT64_MAX;
 }
 
-// A bound of a slice value: Nil for none, an integer of up to 64 bits, else the failure text.
-std::expected<std::optional<std::int64_t>, std::string> slice_bound(const std::optional<Any0_>& v) {
-    if (!v || v->variant() == Any0Variant::Nil) return std::optional<std::int64_t>{};
-    if (auto i = layout_types::into_i64(*v)) return std::optional<std::int64_t>{*i};
-    if (v->to_Int()) return std::unexpected(std::string("slice bounds must fit a signed 64-bit integer"));
-    return std::unexpected(std::string("slice indices must be integers or None"));
-}
-
-// The start, stop and step of a slice value (header 47/3 followed by an array of three values).
-std::expected<std::array<std::optional<std::int64_t>, 3>, std::string> slice_value_parts(const Any0_& key) {
-    const std::uint8_t* p = *key.ptr_to_data();
-    auto array = layout_types::qel_value_from_pointer_no_copy(p + 2).narrow<layout_types::Array_>();
-    if (!array) return std::unexpected(std::string("a slice value holds no array of bounds"));
-    layout_types::ArrayIterator it = array->into_iter();
-    std::array<std::optional<std::int64_t>, 3> out;
-    for (auto& part : out) {
-        auto bound = slice_bound(it.next());
-        if (!bound) return std::unexpected(bound.error());
-        part = *bound;
-    }
-    return out;
-}
-
-Any0_ placed(const std::vector<std::uint8_t>& encoding) {
-    return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(encoding));
-}
-
 }  // namespace
-
-std::expected<SliceBounds, std::string> normalise_slice(std::int64_t count, std::optional<std::int64_t> start,
-                                                        std::optional<std::int64_t> stop,
-                                                        std::optional<std::int64_t> step) {
-    const std::int64_t s = step.value_or(1);
-    if (s == 0) return std::unexpected(std::string("slice step cannot be zero"));
-    // Bounds past either end settle where the interpreter's rule puts them.
-    auto adjust = [&](std::optional<std::int64_t> bound, std::int64_t if_absent) {
-        if (!bound) return if_absent;
-        std::int64_t b = *bound;
-        if (b < 0) {
-            b = b < -count ? (s < 0 ? -1 : 0) : b + count;
-        } else if (b >= count) {
-            b = s < 0 ? count - 1 : count;
-        }
-        return b;
-    };
-    return SliceBounds{adjust(start, s < 0 ? count - 1 : 0), adjust(stop, s < 0 ? -1 : count), s};
-}
 
 Any0_ evaluation_error(std::string_view what) {
     return Any0_::from(mem::build_error_without_uid("EvaluationError", "what", what));
 }
 
 std::expected<Any0_, std::string> get_item(const Any0_& collection, const Any0_& key) {
+    if (auto slice = key.as<layout_types::PySlice_>()) {
+        // A slice that cannot be applied comes back as an error value, not a failure.
+        auto sliced = layout_types::slice_value(collection, *slice);
+        if (!sliced) return evaluation_error(sliced.error());
+        return *sliced;
+    }
     auto text = collection.narrow<layout_types::String_>();
     auto blob = collection.narrow<layout_types::Bytes_>();
     if (text || blob) {
@@ -138,22 +97,6 @@ std::expected<Any0_, std::string> get_item(const Any0_& collection, const Any0_&
             if (!b) return std::unexpected(b.error().message(layout_types::debug_form(collection)));
             const std::uint8_t one[1] = {*b};
             return Any0_::from(*layout_types::BytesShort_::new_(one));
-        }
-        if (key.variant() == Any0Variant::PySlice) {
-            // A slice that cannot be applied comes back as an error value, not a failure.
-            auto parts = slice_value_parts(key);
-            if (!parts) return evaluation_error(parts.error());
-            const auto& [start, stop, step] = *parts;
-            if (text) {
-                std::string_view t = text->as_str();
-                auto bounds = normalise_slice(static_cast<std::int64_t>(various::grapheme_count(t)), start, stop, step);
-                if (!bounds) return evaluation_error(bounds.error());
-                return placed(strings::slice_string_encoded(t, bounds->start, bounds->stop, bounds->step));
-            }
-            auto data = blob->data_as_bytes();
-            auto bounds = normalise_slice(static_cast<std::int64_t>(data.size()), start, stop, step);
-            if (!bounds) return evaluation_error(bounds.error());
-            return placed(bytes::slice_bytes_encoded(data, bounds->start, bounds->stop, bounds->step));
         }
     }
     return evaluation_error("get_item is not implemented for the given types: " + layout_types::debug_form(collection) +

@@ -30,26 +30,15 @@ std::expected<std::uint8_t, NthOutOfBounds> bytes_nth(layout_types::ValueBytes d
 
 namespace qel::qel_functions::evaluation {
 
-// The bounds of a slice as the interpreter's normalisation gives them for `count` items.
-struct SliceBounds {
-    std::int64_t start, stop, step;
-};
-
-// The interpreter's slice rule (`slice.indices(count)`) over optional start, stop and step;
-// a step of zero gives the error text "slice step cannot be zero".
-std::expected<SliceBounds, std::string> normalise_slice(std::int64_t count, std::optional<std::int64_t> start,
-                                                        std::optional<std::int64_t> stop,
-                                                        std::optional<std::int64_t> step);
-
 // The "EvaluationError" error value whose "what" is the text.
 layout_types::Any0_ evaluation_error(std::string_view what);
 
-// The evaluator's item access for strings and byte strings. An integer key of any width gives
-// the code point (a string) or the byte (a one-byte byte string) at that index, a negative index
-// counting from the end; a slice value selects clusters of a string or bytes of a byte string
-// with the interpreter's slice rules; any other pair gives the "EvaluationError" value
-// "get_item is not implemented for the given types: <value>, <key>". An index outside the text
-// or the bytes, or a slice that cannot be applied, ends the access with the failure text.
+// The evaluator's item access. A slice value as key slices any value `slice_value` takes (its
+// failure text becomes the "EvaluationError" value); on strings and byte strings an integer key
+// of any width gives the code point (a string) or the byte (a one-byte byte string) at that
+// index, a negative index counting from the end; any other pair gives the "EvaluationError" value
+// "get_item is not implemented for the given types: <value>, <key>". An integer index outside the
+// text or the bytes ends the access with the failure text.
 std::expected<layout_types::Any0_, std::string> get_item(const layout_types::Any0_& collection,
                                                          const layout_types::Any0_& key);
 

@@ -32,25 +32,6 @@ TEST(GetItem, BytesIndexSelectsAByteOrNamesTheMiss) {
     EXPECT_EQ(bytes_nth({}, INT64_MIN).error().index, INT64_MIN);
 }
 
-TEST(GetItem, NormalisesSlicesAsTheInterpreterDoes) {
-    struct Case {
-        std::int64_t count;
-        std::optional<std::int64_t> start, stop, step;
-        SliceBounds out;
-    };
-    const Case cases[] = {
-        {5, {}, {}, {}, {0, 5, 1}},          {5, {}, {}, -1, {4, -1, -1}},      {5, -2, {}, {}, {3, 5, 1}},
-        {5, -9, 99, 2, {0, 5, 2}},           {5, 99, -9, -1, {4, -1, -1}},      {0, {}, {}, -1, {-1, -1, -1}},
-        {5, 1, 3, {}, {1, 3, 1}},
-    };
-    for (const auto& c : cases) {
-        auto b = normalise_slice(c.count, c.start, c.stop, c.step);
-        ASSERT_TRUE(b);
-        EXPECT_EQ(std::tuple(b->start, b->stop, b->step), std::tuple(c.out.start, c.out.stop, c.out.step));
-    }
-    EXPECT_EQ(normalise_slice(5, {}, {}, 0).error(), "slice step cannot be zero");
-}
-
 TEST(GetItem, IntegerKeysOfAnyWidthOnStringsAndBytes) {
     using qel::layout_types::Any0_;
     auto text = qel::layout_types::to_any0(qel::layout_types::String_::new_("e\xCC\x81x"));
