@@ -5,6 +5,7 @@
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/container_walkers.hpp"
+#include "layout_types/element_adapters.hpp"
 #include "layout_types/text_forms.hpp"
 #include "various/memory/writable.hpp"
 
@@ -49,29 +50,12 @@ std::expected<FieldType, std::string> multiary_field(const std::string& key, con
 }
 
 // The text of descriptor `d` (an element of the descriptor array), or the broken invariant's panic.
-std::string descriptor_text(const Any0_& d, std::size_t indent, std::string_view class_name, bool dict_texts) {
-    const std::string structure = dict_texts ? fmt::format("internal error: entered unreachable code: invalid field "
-                                                           "structure in {}", class_name)
-                                             : std::string("internal error: entered unreachable code");
-    auto parts = d.narrow<Array_>();
-    if (!parts) panic(structure);
-    ArrayIterator it = parts->into_iter();
-    auto flag = it.next();
-    auto name = it.next();
-    auto type = it.next();
-    if (!flag || !name || !type || it.next() || flag->variant() != Any0Variant::Int8) panic(structure);
-    auto name_text = name->narrow<String_>();
-    if (!name_text) panic(structure);
-    const auto arity = static_cast<std::int8_t>(flag->to_bytes()[1]);
-    std::string_view s1, s2, s3;
-    switch (arity) {
-    case 1: break;
-    case 2: s1 = "?"; break;
-    case 3: s1 = "_", s2 = "{", s3 = "}"; break;
-    case 4: s1 = "_", s2 = "[", s3 = "]"; break;
-    default: panic(fmt::format("internal error: entered unreachable code: invalid flag code in {} fields", class_name));
-    }
-    return fmt::format("'{}{}': {}{}{}", name_text->as_str(), s1, s2, type->pretty_print(indent + 1, false).first, s3);
+std::string descriptor_text(const Any0_& d, std::size_t indent, std::string_view class_name) {
+    RefinedFieldsOf of = RefinedFieldsOf::DictB;
+    if (class_name == "RefinedFXType") of = RefinedFieldsOf::FXType;
+    else if (class_name == "RefinedErrorType") of = RefinedFieldsOf::ErrorType;
+    else if (class_name == "RefinedEntityType") of = RefinedFieldsOf::EntityType;
+    return refined_field_line(d, indent, of);
 }
 
 std::string join(const std::vector<std::string>& parts, std::size_t from, std::string_view sep) {
@@ -131,8 +115,7 @@ std::pair<std::string, bool> print_field_list(const FieldListForm& form, std::si
     auto descriptors = qel_value_from_pointer_no_copy(form.descriptors).narrow<Array_>();
     if (!descriptors) panic("internal error: entered unreachable code");
     ArrayIterator it = descriptors->into_iter();
-    const bool dict_texts = form.class_name == "RefinedDictB";
-    while (auto d = it.next()) parts.push_back(descriptor_text(*d, indent, form.class_name, dict_texts));
+    while (auto d = it.next()) parts.push_back(descriptor_text(*d, indent, form.class_name));
     if (form.open) parts.emplace_back("...");
 
     const std::string inner = "\n" + std::string(2 * indent + 2, ' ');

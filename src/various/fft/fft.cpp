@@ -11,6 +11,7 @@
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/complex_float64.hpp"
+#include "layout_types/element_adapters.hpp"
 
 namespace qel::various::fft {
 
@@ -71,40 +72,13 @@ std::shared_ptr<const Plan> plan_for(std::size_t n, bool inverse) {
     return it->second;
 }
 
-double read_f64(const std::uint8_t* p) noexcept {
-    double v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 }  // namespace
 
-Complex sample(const Any0_& element, std::string_view name) {
-    if (element.to_Int()) {
-        auto v = layout_types::into_i64(element);
-        if (!v) panic(fmt::format("{}: integer element outside the signed 64-bit range", name));
-        return {static_cast<double>(*v), 0.0};
-    }
-    switch (element.variant()) {
-        case Any0Variant::Float32: {
-            float f;
-            std::memcpy(&f, element.handle.data() + 1, 4);
-            return {static_cast<double>(f), 0.0};
-        }
-        case Any0Variant::Float64: return {read_f64(element.handle.data() + 1), 0.0};
-        case Any0Variant::ComplexFloat64:
-            return {read_f64(element.handle.data() + 1), read_f64(element.handle.data() + 9)};
-        default: break;
-    }
-    panic(fmt::format("{} expects an Array of Int, Float, or ComplexFloat64 values; received {}", name,
-                      layout_types::debug_form(element)));
-}
-
 std::vector<Complex> samples(const layout_types::Array_& array, std::string_view name) {
-    std::vector<Complex> out;
-    auto it = array.into_iter();
-    while (auto element = it.next()) out.push_back(sample(*element, name));
-    return out;
+    // A sample of the wrong kind ends the transform with the adapter's text, as a panic.
+    auto read = layout_types::fourier_samples(array.into_iter(), name);
+    if (!read) panic(read.error());
+    return std::move(*read);
 }
 
 void transform_samples(std::vector<Complex>& values, bool inverse) {

@@ -17,10 +17,9 @@ using Complex = std::complex<double>;
 // "fft" forward, "ifft" inverse: the name failures are reported under.
 inline std::string_view operation_name(bool inverse) noexcept { return inverse ? "ifft" : "fft"; }
 
-// One element as a complex sample: an integer through its signed 64-bit value, a float widened,
-// a complex number whole. Any other element is a panic naming the operation.
-Complex sample(const layout_types::Any0_& element, std::string_view name);
-// The samples of every element of the array, in order.
+// The samples of every element of the array, in order (`fourier_samples`): an integer through
+// its signed 64-bit value, a float widened, a complex number whole. Any other element is a panic
+// naming the operation.
 std::vector<Complex> samples(const layout_types::Array_& array, std::string_view name);
 
 // Transforms the samples in place; an empty vector is the panic "<name> requires a non-empty Array".

@@ -142,7 +142,8 @@ TEST(Fft, Failures) {
     EXPECT_EQ(panic_text(array_of({}), true), "ifft requires a non-empty Array");
     Bytes too_big;
     put(too_big, 14, std::uint64_t{1} << 63);
-    EXPECT_TRUE(panic_text(array_of(too_big), true).starts_with("ifft"));
+    // An integer sample beyond 64 signed bits is a broken invariant of the sample reader.
+    EXPECT_EQ(panic_text(array_of(too_big), true), "called `Option::unwrap()` on a `None` value");
     // A string element is refused whatever its position; the message ends with its debug form.
     Bytes with_string;
     put(with_string, 10, std::int32_t{1});
