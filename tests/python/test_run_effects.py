@@ -114,6 +114,9 @@ def test_an_effect_type_outside_the_table_is_unknown():
         "print(str(e.what))\n"
         "print(str(e.hint))\n"
         "print([str(k) for k in drain(e.keys())])\n"
+        "for first in (0, 1, 254, 255):\n"
+        "    e = run(qel.FXInstance_.from_bytes(bytes([69, 35, first, 1, 2, 3, 4])))\n"
+        "    print(str(e.what))\n"
     ), QEL_UNKNOWN_ENTITY_TYPE="generate").decode().splitlines()
     assert out == [
         "Error.UnknownFX",
@@ -121,7 +124,11 @@ def test_an_effect_type_outside_the_table_is_unknown():
         "Declare the command in a Python FX Module in a configured qel_extension_dir_; restart after changing "
         "external discovery sources",
         "['what', 'hint']",
+        *(f"No FX Module handler found for FX type: ET('{first:02x}01020304')" for first in (0, 1, 254, 255)),
     ]
+    # Under the default policy "UnknownFX" has no token: the error value cannot be built.
+    with pytest.raises(qel.PanicException, match="^ErrorType: Could not get or generate encoding in constructor$"):
+        run(qel.FXInstance_.from_bytes(bytes([69, 35, 0, 1, 2, 3, 4])))
 
 
 # ---- Sleep and CurrentTime -------------------------------------------------------------------------

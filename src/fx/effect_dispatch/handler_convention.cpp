@@ -7,6 +7,7 @@
 #include "qel_functions/types/primary_type.hpp"
 #include "various/memory/builders.hpp"
 #include "various/memory/entity_builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::fx::effect_dispatch {
 namespace {
@@ -28,12 +29,9 @@ Builder add_extra(Builder b, std::initializer_list<ErrorField> extra) {
 }  // namespace
 
 Any0_ handler_error(std::string_view effect, std::string_view description, std::initializer_list<ErrorField> extra) {
-    // The type first: a refused name must stop the thread before anything is written.
-    auto type = layout_types::ErrorType_::new_(effect);
-    if (!type) qel::panic(type.error());
-    auto dict = mem::DictMut(mem::Shelf::Default).insert(std::string_view("description"), description);
-    const Dict_ fields = add_extra(std::move(dict), extra).freeze();
-    return Any0_::from(layout_types::ErrorWithoutUID_::new_(*type, fields));
+    return Any0_::from(mem::build_error_without_uid(effect, [&](mem::DictMut_ d) {
+        return add_extra(std::move(d).insert(std::string_view("description"), description), extra);
+    }));
 }
 
 Any0_ success_entity(std::string_view status, std::initializer_list<ErrorField> extra) {

@@ -1,8 +1,7 @@
 #include "fx/fx_modules/try_run_fx_module.hpp"
 
-#include "kit/panic.hpp"
 #include "kit/white_space.hpp"
-#include "various/memory/builders.hpp"
+#include "various/memory/error_builder.hpp"
 
 namespace qel::fx::fx_modules {
 
@@ -16,16 +15,13 @@ std::string fx_command_name(const layout_types::EntityType_& type) {
 layout_types::Any0_ try_run_fx_module(const layout_types::EntityType_& type, const layout_types::FXInstance_&) {
     namespace mem = various::memory;
     const std::string name = fx_command_name(type);
-    auto error_type = layout_types::ErrorType_::new_("UnknownFX");
-    if (!error_type) qel::panic(error_type.error());
-    const auto fields =
-        mem::DictMut(mem::Shelf::Default)
+    return layout_types::Any0_::from(mem::build_error_without_uid("UnknownFX", [&](mem::DictMut_ d) {
+        return std::move(d)
             .insert(std::string_view("what"), "No FX Module handler found for FX type: " + name)
             .insert(std::string_view("hint"),
                     std::string_view("Declare the command in a Python FX Module in a configured qel_extension_dir_; "
-                                     "restart after changing external discovery sources"))
-            .freeze();
-    return layout_types::Any0_::from(layout_types::ErrorWithoutUID_::new_(*error_type, fields));
+                                     "restart after changing external discovery sources"));
+    }));
 }
 
 }  // namespace qel::fx::fx_modules
