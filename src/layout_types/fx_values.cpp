@@ -43,8 +43,11 @@ std::expected<Any0_, std::string> FXType_::construct(const Array_& positional, c
     EntityType_ type;
     type.bytes[0] = static_cast<std::uint8_t>(HeaderCode::EntityType);
     std::memcpy(type.bytes.data() + 1, token(), 5);
-    auto entity = qel_functions::entities::construct_entity(type, positional, *fields, true);
-    if (!entity) return std::unexpected(std::move(entity.error()));
+    auto built = qel_functions::entities::try_construct_entity(type, positional, *fields, false);
+    if (!built) return std::unexpected(std::move(built.error()));
+    // A lone hash text names the type's value hash, which is no entity.
+    auto entity = built->to_Entity();
+    if (!entity) return std::unexpected(std::string("FX constructor did not produce an Entity"));
     return Any0_::from(FXInstance_::new_from_entity(*entity));
 }
 

@@ -72,6 +72,7 @@ def test_equal_instances_hash_equal_and_share_a_set_entry(S):
         ((), {"x_": {"k": 1}}, "Field 'x_' ends with '_' but has non-empty Dict value."),
         ((1.5,), {}, "Invalid argument type for 'construct_entity' QelOp"),
         (("Not Snake",), {}, "string argument for 'construct_entity' QelOp must be a valid platonic UID"),
+        (("🗿-" + "ab" * 32,), {}, "FX constructor did not produce an Entity"),
     ],
 )
 def test_call_refusals(S, args, kwargs, message):

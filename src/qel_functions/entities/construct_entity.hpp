@@ -1,6 +1,7 @@
 #pragma once
-// The entity constructor every caller uses: an entity type, at most one positional identity and
-// a fields dict give one entity form on the calling thread's shelf.
+// The entity constructor every caller uses: an entity type, the positional arguments of its call
+// (an identity, read from the front) and a fields dict give one entity form on the calling
+// thread's shelf.
 #include <expected>
 #include <string>
 
@@ -8,14 +9,27 @@
 
 namespace qel::qel_functions::entities {
 
-// No positional value gives an entity without identity; a platonic UID text an entity known by
-// it; a snake-case name an entity known by that local name. Fields are checked and normalised
-// first unless `fields_normalised`. An empty fields dict gives the form without fields. Any
-// other string is refused with the text naming the usable strings, any other value with
-// "Invalid argument type for 'construct_entity' QelOp".
-std::expected<layout_types::Entity_, std::string> construct_entity(const layout_types::EntityType_& type,
-                                                                   const layout_types::Array_& positional,
-                                                                   const layout_types::Dict_& fields,
-                                                                   bool fields_normalised);
+// The first positional argument decides the form:
+// - none: no identity;
+// - the type `UID`, then optionally a local name (snake-case string or integer): a local-name
+//   entity whose marker byte is 1 (nil name when none is given);
+// - an integer of any width: a local name stored as an Int64;
+// - a string: a platonic UID text, a snapshot UID text (then an optional metadata dict and an
+//   optional `...` for a partial snapshot), a value-hash or Merkle-hash text (then `...`, or a
+//   metadata dict followed by `...`), or a snake-case local name.
+// Arguments beyond those the form reads are ignored. An empty fields dict gives the form without
+// fields (a lone hash text gives the entity type's value hash). The fields are copied unchanged
+// and unchecked, unless `remove_empty_fields`, which drops plural fields ("_" at the end) holding
+// an empty set or dict and requires string names.
+//
+// The refusal is the error text; native callers that must not go on use `construct_entity`.
+std::expected<layout_types::Any0_, std::string> try_construct_entity(const layout_types::EntityType_& type,
+                                                                     const layout_types::Array_& positional,
+                                                                     const layout_types::Dict_& fields,
+                                                                     bool remove_empty_fields);
+
+// The same, stopping the operation with a panic carrying the refusal text.
+layout_types::Any0_ construct_entity(const layout_types::EntityType_& type, const layout_types::Array_& positional,
+                                     const layout_types::Dict_& fields, bool remove_empty_fields);
 
 }  // namespace qel::qel_functions::entities
