@@ -498,7 +498,14 @@ Any0_ extract_value(PyObject* obj) {
     return *v;
 }
 
+namespace {
+thread_local std::uint64_t value_objects_made = 0;
+}
+
+std::uint64_t value_objects_made_this_thread() noexcept { return value_objects_made; }
+
 PyRef new_value_object(PyTypeObject* type, const Any0_& value) {
+    ++value_objects_made;
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
     // Allocated zeroed: should the copy fail, the object is dropped with no block to give back.
     PyRef obj = PyRef::steal(alloc(type, 0));

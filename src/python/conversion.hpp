@@ -8,6 +8,7 @@
 // everything else is built anew on the calling thread's shelf, which is scratch for one call.
 #include <Python.h>
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ PyRef to_value_object(PyObject* obj);
 // A new object of `type` (a value class or a subclass of one) holding the value; its bytes are
 // copied off the shelf unless they already live in a block that the object can share.
 PyRef new_value_object(PyTypeObject* type, const layout_types::Any0_& value);
+// How many value objects this thread has made so far: a call that moves its result down over
+// its temporaries does so only when Python code run meanwhile made none.
+std::uint64_t value_objects_made_this_thread() noexcept;
 // A new object of the value class of the handle's layout.
 PyRef into_py(const layout_types::Any0_& value);
 // The same from a thread that may not hold the interpreter lock; never fails.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "layout_types/any0.hpp"
+#include "python/classes/entity_type_call.hpp"
 #include "python/classes/identity_protocol.hpp"
 #include "python/key_attribute_error.hpp"
 #include "various/memory/builders.hpp"
@@ -136,6 +137,8 @@ QEL_PY_CLASS(EntityType_, kit) {
     identity_protocol::add_from_bytes_and_slots<Any0Variant::EntityType, Compare::Bytes>(kit);
     kit.doc("EntityType_(encoding)\n--\n\n")
         .new_<&entity_type_new>()
+        .call<&entity_type_call>()
+        .getitem<&entity_type_getitem>()
         .slot(Py_nb_negative, entry_pointer<&entity_type_negative>())
         .slot(Py_nb_invert, entry_pointer<&type_protocol::invert>());
 }
