@@ -90,24 +90,26 @@ def test_refusals_raise_value_error(args, kwargs, message):
 # Inside an outer call (here the conversion of a generator) nested calls give nothing back until
 # it ends. Each call below converts and normalises a 1 MiB field (two copies) before building the
 # entity (a third): moved down over its temporaries, a call leaves 1 MiB, so forty calls fit a
-# 64 MiB shelf; leaving the temporaries too would need three times that.
+# 64 MiB shelf; leaving the temporaries too would need three times that. Effect types call the
+# same way.
 NESTED_CALLS = """
 import qel
-ET = qel.EntityType_("0102030405")
+T = {make}
 big = "x" * (1 << 20)
 def calls():
     for _ in range(40):
-        assert ET(name=big).size() > (1 << 20)
+        assert T(name=big).size() > (1 << 20)
     yield 1
 qel.to_qel_value(calls())
 print("done")
 """
 
 
-def test_a_call_leaves_only_its_result_on_the_shelf():
+@pytest.mark.parametrize("make", ['qel.EntityType_("0102030405")', 'qel.FXType_.new("Sleep")'])
+def test_a_call_leaves_only_its_result_on_the_shelf(make):
     env = {**os.environ, "PYTHONPATH": ":".join(sys.path), "QEL_THREAD_LOCAL_ALLOCATOR_SIZE_MIB": "64"}
-    done = subprocess.run([sys.executable, "-c", NESTED_CALLS], capture_output=True, text=True, env=env,
-                          timeout=600)
+    done = subprocess.run([sys.executable, "-c", NESTED_CALLS.format(make=make)], capture_output=True, text=True,
+                          env=env, timeout=600)
     assert done.returncode == 0 and done.stdout == "done\n", done.stderr[-2000:]
 
 
@@ -119,6 +121,8 @@ def test_a_call_that_made_value_objects_meanwhile_keeps_its_result_whole():
 
     e = ET(name="x" * 300, items_=made_meanwhile())
     assert str(e.name) == "x" * 300 and str(e.items_[0]) == "y" * 200 and e.items_[1] == 2
+    fx = qel.FXType_.new("Sleep")(name="x" * 300, items_=made_meanwhile())
+    assert fx.get("name") == "x" * 300 and fx.get("items_")[0] == "y" * 200
 
 
 LONG_FORM = ("arguments to ET.Foo[ARGS] must be of the form ET.Foo[UID, 'field1': Int, 'field2': Float, ...]. "

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/panic.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/errors.hpp"
 #include "layout_types/hashing.hpp"
@@ -19,7 +20,9 @@
 #include "python/scalar_protocol.hpp"
 #include "qel_functions/collections/field_access.hpp"
 #include "various/equality.hpp"
+#include "various/memory/allocator.hpp"
 #include "various/memory/builders.hpp"
+#include "various/memory/moves.hpp"
 
 namespace qel::python {
 
@@ -52,10 +55,13 @@ PyRef fx_type_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
     return into_py(Any0_::from(FXType_::from_token(reinterpret_cast<const std::uint8_t*>(x.data()) + 1)));
 }
 
-// As the error type's call: the temporaries stay on the shelf and the result is not moved down
-// over them, since Python code run by the conversions may have made value objects meanwhile.
+// As an entity type's call: the instance is moved down over the converted arguments and fields to
+// where the shelf stood on entry, unless value objects were made meanwhile (by Python code the
+// conversions ran), in which case it stays where it was built.
 PyRef fx_type_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     const FXType_ t = fx_type_of(self);
+    const std::uint64_t frontier = mem::get_shelf_allocator_frontier_this_thread();
+    const std::uint64_t made = value_objects_made_this_thread();
     if (PyTuple_Size(args) > 1)
         raise_value_error("FX.TYPENAME can only be called with a UID as a single positional argument. It was called "
                           "with multiple positional arguments.");
@@ -66,7 +72,12 @@ PyRef fx_type_call(PyObject* self, PyObject* args, PyObject* kwargs) {
                                                            : mem::DictMut(mem::Shelf::Default).freeze();
     auto instance = t.construct(array, fields);
     if (!instance) raise_value_error(instance.error());
-    return into_py(*instance);
+    Any0_ result = *instance;
+    if (value_objects_made_this_thread() == made) {
+        result = mem::compact_value_to_shelf_frontier_this_thread(result, frontier);
+        if (!result.as<FXInstance_>()) panic("FXType __call__: compacted result was not an FXInstance");
+    }
+    return into_py(result);
 }
 
 constexpr const char* kForm =
