@@ -125,6 +125,9 @@ def test_keys_and_values_of_entities():
 def test_has_uid():
     assert [bool(HAS_UID(e)) for e in WITH_FIELDS] == [False, False, True]
     assert [bool(HAS_UID(e)) for e in WITHOUT_FIELDS] == [False, True]
+    snapshot = qel.EntitySnapshot_(ET, "🧊-43657436a67864532541-76485123054b8734ba43f932")
+    with pytest.raises(qel.PanicException, match="^not yet implemented: unclear what this should do$"):
+        HAS_UID(snapshot)
 
 
 def test_zip_to_dict():

@@ -19,6 +19,7 @@ Array_ cut(const Array_& a, std::int64_t start, std::int64_t end) {
     ArrayIterator it = a.into_iter();
     for (std::int64_t i = 0; i < to; ++i) {
         auto x = it.next();
+        if (!x) break;
         if (i >= from) builder = std::move(builder).append(*x);
     }
     return std::move(builder).freeze();

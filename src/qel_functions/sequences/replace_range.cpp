@@ -36,7 +36,8 @@ Array_ replace_range(const Array_& a, std::int64_t start, std::int64_t end, cons
     auto builder = mem::ArrayMut(mem::Shelf::Default);
     ArrayIterator it = a.into_iter();
     std::uint64_t i = 0;
-    for (; i < s; ++i) builder = std::move(builder).append(*it.next());
+    for (; i < s; ++i)
+        if (auto x = it.next()) builder = std::move(builder).append(*x);
     ArrayIterator r = replacement.into_iter();
     while (auto x = r.next()) builder = std::move(builder).append(*x);
     for (; i < e; ++i) it.next();

@@ -17,6 +17,7 @@ QEL_COMPILED_METHOD(take_half, f3363a4649b3c7dc14be, dab9918cbc4cd31fe1e7, Array
     qel::layout_types::ArrayIterator it = v.into_iter();
     for (std::uint64_t i = 0; i < to; ++i) {
         auto x = it.next();
+        if (!x) break;
         if (i >= from) builder = std::move(builder).append(*x);
     }
     return std::move(builder).freeze();
