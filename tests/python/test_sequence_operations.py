@@ -74,6 +74,7 @@ def test_first():
     (3, 1, [1, 2, 3, 9, 4]),        # an inverted range inserts
     (-10, -10, [9, 1, 2, 3, 4]),
     (0, -100, [9, 1, 2, 3, 4]),     # an end still negative becomes the start
+    (-(2**63), 2**63 - 1, [9]),     # the extreme bounds neither overflow nor escape the array
 ])
 def test_replace_range_on_arrays(start, end, expected):
     assert b(REPLACE_RANGE([1, 2, 3, 4], start, end, [9])) == b(expected)
