@@ -346,6 +346,8 @@ def test_sequential_runs_on_after_an_inner_error_and_stops_at_a_panic():
 def test_composers_nest():
     out = run(FX.Parallel(fx=[FX.Sequential(fx=[FX.Sleep(duration=0)] * k) for k in range(4)]))
     assert [len(out[i]) for i in range(4)] == [0, 1, 2, 3]
+    # "fx" in another array form.
+    assert len(run(FX.Parallel(fx=qel.Array2_([FX.Sleep(duration=0), FX.Sleep(duration=0)])))) == 2
     deep = FX.Sleep(duration=0)
     for i in range(6):
         deep = (FX.Race if i % 2 else FX.Parallel)(fx=[deep, deep])
@@ -400,6 +402,11 @@ def test_set_env_vars_result_and_partial_failure():
     assert [str(k) for k in drain(r.variables.keys())] == [a, b]
     assert [str(v) for v in drain(r.variables.values())] == ["x", "y"]
     assert repr(run(FX.SetEnvVars(vars={}))) == "ET.Success(status='✅ Set 0 environment variables', variables={})"
+    # Any dict form: a hashed dict is walked in its stored order too.
+    e, f = unique("E"), unique("F")
+    r = run(FX.SetEnvVars(vars=qel.Dict3_({e: "1", f: "2"})))
+    assert [str(k) for k in drain(r.variables.keys())] == [e, f]
+    assert str(run(FX.GetEnvVar(name=f))) == "2"
     c, d = unique("C"), unique("D")
     assert_error(run(FX.SetEnvVars(vars={c: "set", d: 7})), "SetEnvVars",
                  f"Value for key '{d}' must be a string, found: Int32(7)", key=d, got_value=7)
