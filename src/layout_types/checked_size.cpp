@@ -443,6 +443,22 @@ std::optional<std::string> check_content(const std::uint8_t* b, const Region& r,
         nested = Region{r.begin + 6, r.end, true, false};
         break;
     }
+    case Any0Variant::AnnotatedType: {
+        // Readers take the inner type at 10 and the annotation right after it: exactly these two.
+        if (n < 10) return std::string("AnnotatedType claims less than its 10-byte header");
+        auto inner = checked_size_of_value({p + 10, n - 10});
+        if (!inner) return "AnnotatedType inner type: " + inner.error();
+        if (!is_type_layout(static_cast<Any0Variant>(variant_at(p + 10))))
+            return std::string("AnnotatedType inner value is not a type");
+        if (*inner >= n - 10) return std::string("AnnotatedType holds no annotation");
+        if (p[10 + *inner] != static_cast<std::uint8_t>(HeaderCode::Annotation))
+            return std::string("AnnotatedType annotation slot holds no Annotation");
+        auto annotation = checked_size_of_value({p + 10 + *inner, n - 10 - *inner});
+        if (!annotation) return "AnnotatedType annotation: " + annotation.error();
+        if (10 + *inner + *annotation != n) return std::string("AnnotatedType size does not match its type and annotation");
+        nested = Region{r.begin + 10, r.end, true, false};
+        break;
+    }
     default:
         break;
     }
@@ -457,6 +473,7 @@ bool has_content_rules(Any0Variant v) {
     case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
     case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
     case V::EmbeddedList: case V::PySlice:
+    case V::AnnotatedType:
         return true;
     default: {
         if (is_contiguous_container(v)) return true;

@@ -66,3 +66,90 @@ def test_field_markers_compare_by_class_and_only_f_has_a_complement():
     assert qel.FType_.from_bytes(bytes([6, 10, 99])) == F
     with pytest.raises(ValueError):
         qel.FType_.from_bytes(bytes([6, 11]))
+
+
+PIPE = "0c66fa64c4"
+
+
+def test_a_pipe_annotation_and_the_annotated_type_it_makes():
+    a = qel.Annotation_(qel.EntityType(PIPE), 5)
+    assert repr(a) == "Pipe(5)" and a.size() == 11
+    assert a.to_bytes()[:6] == bytes([72]) + bytes.fromhex(PIPE)
+    assert a.annotation_type() == qel.EntityType(PIPE) and a.inner_value() == 5
+    same = qel.Annotation_(annotation_type=qel.EntityType(PIPE), inner_value=5)
+    assert same == a and hash(same) == hash(a) and a != qel.Annotation_(qel.EntityType(PIPE), 6)
+    assert qel.Annotation_.from_bytes(a.to_bytes()) == a
+
+    t = qel.String @ a
+    assert type(t).__name__ == "AnnotatedType_"
+    assert repr(t) == "String        @Pipe(5)"
+    b = t.to_bytes()
+    assert b[:2] == bytes([70, 12]) and int.from_bytes(b[2:10], "little") == t.size() == len(b)
+    assert t.inner_type() == qel.String and t.annotation() == a
+    assert qel.AnnotatedType_.from_bytes(b) == t and hash(qel.AnnotatedType_.from_bytes(b)) == hash(t)
+    # Inside other values it prints the same way.
+    assert repr(qel.Array1_([t])) == "[String        @Pipe(5)]"
+
+
+@pytest.mark.parametrize("kind, value, text", [
+    ("f061c5eb52", [1, "x"], "Annotation_(ET.HTTPRequest, [1, 'x'])"),
+    ("00000000ff", 1.5, "Annotation_(ET('00000000ff'), 1.5)"),
+])
+def test_annotations_of_other_kinds_print_their_kind(kind, value, text):
+    a = qel.Annotation_(qel.EntityType(kind), value)
+    assert repr(a) == text
+    assert a.size() == 6 + a.inner_value().size()
+
+
+@pytest.mark.parametrize("left", [5, "text", qel.Annotation_(qel.EntityType(PIPE), 1)])
+def test_only_a_type_may_stand_left_of_an_annotation(left):
+    a = qel.Annotation_(qel.EntityType(PIPE), 5)
+    with pytest.raises(ValueError, match=r"^💥 Expected an operator to be used on the lhs with @Annotation_\(\.\.\.\)$"):
+        left @ a
+
+
+def test_annotation_refusals():
+    a = qel.Annotation_(qel.EntityType(PIPE), 5)
+    with pytest.raises(TypeError, match="annotation_type"):
+        qel.Annotation_("Pipe", 5)
+    with pytest.raises(ValueError):
+        qel.Annotation_(qel.EntityType(PIPE), object())
+    with pytest.raises(TypeError):
+        a @ 5
+    with pytest.raises(TypeError):
+        ~a
+    with pytest.raises(TypeError):
+        ~(qel.String @ a)
+    with pytest.raises(TypeError):
+        qel.AnnotatedType_()
+
+
+def test_the_implicit_type_is_held_but_never_sized():
+    t = qel.ImplicitType_.from_bytes(bytes([73]))
+    assert (t == t) is True and (t != t) is False
+    for operation in [t.size, t.to_bytes, lambda: repr(t), lambda: hash(t), lambda: t == qel.ImplicitType_.from_bytes(bytes([73, 1]))]:
+        with pytest.raises(qel.PanicException, match="not yet implemented"):
+            operation()
+    with pytest.raises(TypeError):
+        qel.ImplicitType_()
+    with pytest.raises(ValueError):
+        qel.ImplicitType_.from_bytes(bytes([72]))
+    with pytest.raises(TypeError):
+        ~t
+
+
+def _annotated(inner, annotation_bytes):
+    return bytes([70, 12]) + (10 + len(inner) + len(annotation_bytes)).to_bytes(8, "little") + inner + annotation_bytes
+
+
+@pytest.mark.parametrize("make, reason", [
+    (lambda s, a: _annotated(s, bytes([7, 0])), "annotation slot holds no Annotation"),
+    (lambda s, a: _annotated(bytes([7, 0]), a), "inner value is not a type"),
+    (lambda s, a: _annotated(s, a)[:2] + (10 + len(s) + len(a) + 3).to_bytes(8, "little") + s + a + bytes(3), "size does not match"),
+    (lambda s, a: _annotated(s, a[:6] + bytes([0x11, 2, 0x61, 0xFF])), "not valid UTF-8"),
+])
+def test_annotated_types_from_outside_must_hold_a_type_and_an_annotation(make, reason):
+    s = qel.String.to_bytes()
+    a = qel.Annotation_(qel.EntityType(PIPE), 5).to_bytes()
+    with pytest.raises(ValueError, match=reason):
+        qel.AnnotatedType_.from_bytes(make(s, a))
