@@ -296,3 +296,11 @@ def test_an_object_whose_text_form_raises_ends_the_conversion_with_a_panic():
 
     with pytest.raises(qel.PanicException, match="no text form"):
         qel.to_qel_value(Broken())
+
+
+def test_value_objects_an_iterable_lets_go_of_are_kept_whole():
+    # A generator's items are dropped as soon as the next one is asked for: the values read out of
+    # them must not depend on the objects living on.
+    texts = ["y" * 200 + str(i) for i in range(50)]
+    converted = qel.to_qel_value(qel.to_qel_value(t) for t in texts)
+    assert [str(converted[i]) for i in range(len(texts))] == texts
