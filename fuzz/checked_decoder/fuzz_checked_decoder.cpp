@@ -35,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         (void)value.error().to_string();
     }
+    // The walk vouches for some inputs so that the layout decoder's nested check is not run on
+    // them again: the answer must be the one of both steps in turn.
+    if (measured && *measured == size) {
+        auto layout = decode_qel_value_layout(input);
+        if (value) {
+            require(layout.has_value());
+        } else if (value.error().kind == QelBinaryDecodeError::Kind::LegacyLayoutError) {
+            require(!layout && layout.error() == value.error().text);
+        }
+    }
     fuzz_shelf_release();
     return 0;
 }

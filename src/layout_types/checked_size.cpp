@@ -668,6 +668,8 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
 
 }  // namespace
 
+bool checked_by_size_alone(Any0Variant v) { return !has_content_rules(v); }
+
 std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
     if (auto quick = nested_sizes(bytes, true)) return quick;
     return nested_sizes(bytes, false);

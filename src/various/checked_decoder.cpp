@@ -2,10 +2,13 @@
 // bounded by the caller's limits, then a decode that must re-encode to exactly the input.
 #include <fmt/format.h>
 
+#include <array>
 #include <cstring>
 
 #include "kit/debug_text.hpp"
+#include "layout_types/layout_handle.hpp"
 #include "various/bytes_to_qel_value.hpp"
+#include "various/utf8.hpp"
 
 namespace qel::various {
 
@@ -21,29 +24,6 @@ QelBinaryDecodeError ctx_err(Kind k, std::string_view c, std::uint64_t a, std::u
 }
 QelBinaryDecodeError header_err(Kind k, std::uint8_t first, std::optional<std::uint8_t> second) {
     return QelBinaryDecodeError{k, {}, first, 0, second, {}};
-}
-
-bool valid_utf8(const std::uint8_t* p, std::size_t n) noexcept {
-    std::size_t i = 0;
-    while (i < n) {
-        std::uint8_t c = p[i];
-        if (c < 0x80) { ++i; continue; }
-        std::size_t len;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += len;
-    }
-    return true;
 }
 
 enum class Rule : std::uint8_t { Unsupported, Fixed, Text, Raw, Values, Pairs, EntityFields, FxInstance, StringWrapper };
@@ -144,22 +124,98 @@ bool known_header(std::uint8_t first, bool has_second, std::uint8_t second) noex
     return has_second && is_family_byte(first) && variant_of_header2(first, second) != 255;
 }
 
+// Per one-byte header code: whether the walk below checks a value of that code just as the shared
+// nested size check does (the same size rule, the same content rule or none). An input made only of
+// such values passes the shared check once it has passed the walk, so the shared check need not
+// look at it again. Derived from the layout table: a layout whose rules differ from the walk's is
+// never taken on trust.
+const std::array<bool, 256>& checked_alike() {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (std::size_t code = 0; code < 256; ++code) {
+            const std::uint8_t v = kVariantOfHeader1[code];
+            if (v == 255 || is_family_byte(static_cast<std::uint8_t>(code))) continue;
+            const auto variant = static_cast<Any0Variant>(v);
+            const LayoutInfo& l = kLayouts[v];
+            const SizeRule& r = l.size;
+            const Accepted acc = accepted(static_cast<std::uint8_t>(code), 0);
+            const bool length_field = r.kind == SizeKind::LengthField && r.offset == acc.a && r.width == acc.w &&
+                                      r.base == acc.a + acc.w && l.inline_size == 0;
+            switch (acc.rule) {
+            case Rule::Fixed:
+                // The Bool's one rule, its byte being 0 or 1, is checked here as there.
+                t[code] = r.kind == SizeKind::Fixed && r.base == acc.a && (l.inline_size == 0 || l.inline_size == acc.a) &&
+                          (checked_by_size_alone(variant) || variant == Any0Variant::Bool);
+                break;
+            case Rule::Text:  // valid UTF-8, checked by the same function
+                t[code] = length_field && (variant == Any0Variant::StringShort || variant == Any0Variant::StringMedium ||
+                                           variant == Any0Variant::StringLong);
+                break;
+            case Rule::Raw:
+                t[code] = length_field && checked_by_size_alone(variant);
+                break;
+            case Rule::Values:  // members one after another, each checked on its own
+                t[code] = length_field && (variant == Any0Variant::Array1 || variant == Any0Variant::Array2);
+                break;
+            case Rule::Pairs:  // the same, in pairs
+                t[code] = length_field && (variant == Any0Variant::Dict1 || variant == Any0Variant::Dict2);
+                break;
+            default:
+                break;
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Per first byte: whether a second header byte follows, and for the others what `accepted` says,
+// looked up once instead of per value.
+struct FirstByteTable {
+    std::array<bool, 256> family{};
+    std::array<Accepted, 256> one_byte{};
+    // The size of a value of a one-byte code of fixed size that the member loop below may pass over
+    // in place (all but the Bool, whose byte is looked at), else 0.
+    std::array<std::uint8_t, 256> plain_fixed{};
+};
+
+const FirstByteTable& first_byte_table() {
+    static const FirstByteTable table = [] {
+        FirstByteTable t;
+        for (std::size_t code = 0; code < 256; ++code) {
+            const auto first = static_cast<std::uint8_t>(code);
+            t.family[code] = is_family_byte(first);
+            if (t.family[code]) continue;
+            t.one_byte[code] = accepted(first, 0);
+            if (t.one_byte[code].rule == Rule::Fixed && kVariantOfHeader1[code] != 255 && code != 8 && code != 255)
+                t.plain_fixed[code] = t.one_byte[code].a;
+        }
+        return t;
+    }();
+    return table;
+}
+
 class Validator {
 public:
     explicit Validator(const BinaryDecodeLimits& limits) : limits_(limits) {}
+
+    // Whether every value accepted so far is one that the shared nested size check treats alike.
+    bool all_checked_alike() const noexcept { return all_checked_alike_; }
 
     std::expected<std::size_t, QelBinaryDecodeError> one(const std::uint8_t* b, std::size_t n, std::size_t d) {
         if (d > limits_.max_depth) return std::unexpected(err(Kind::NestingLimitExceeded, limits_.max_depth));
         if (++seen_ > limits_.max_values) return std::unexpected(err(Kind::ValueLimitExceeded, limits_.max_values));
         if (n == 0) return std::unexpected(err(Kind::EmptyInput));
         std::uint8_t first = b[0];
+        if (!alike_[first]) all_checked_alike_ = false;
         if (first == 255) return std::unexpected(err(Kind::StoredElsewhere));
         std::optional<std::uint8_t> second;
         if (n >= 2) second = b[1];
-        if (is_family_byte(first) && !second)
+        const bool family = table_.family[first];
+        if (family && !second)
             return std::unexpected(ctx_err(Kind::Truncated, "two-byte header", 2, 1));
-        Accepted acc = accepted(first, second.value_or(0));
-        if (acc.rule == Rule::Unsupported || (!is_family_byte(first) && kVariantOfHeader1[first] == 255)) {
+        const Accepted acc = family ? accepted(first, second.value_or(0)) : table_.one_byte[first];
+        if (acc.rule == Rule::Unsupported || (!family && kVariantOfHeader1[first] == 255)) {
             Kind k = known_header(first, second.has_value(), second.value_or(0)) ? Kind::UnsupportedLayout : Kind::UnknownHeader;
             return std::unexpected(header_err(k, first, second));
         }
@@ -197,10 +253,48 @@ private:
             return std::unexpected(ctx_err(Kind::InvalidLength, acc.context, len, n));
         if (end > n) return std::unexpected(ctx_err(Kind::InvalidLength, acc.context, len, n - p - w));
         const std::uint8_t* payload = b + p + w;
-        if (acc.rule == Rule::Text && !valid_utf8(payload, len)) return std::unexpected(err(Kind::InvalidUtf8));
+        if (acc.rule == Rule::Text && !is_valid_utf8({reinterpret_cast<const char*>(payload), len}))
+            return std::unexpected(err(Kind::InvalidUtf8));
         if ((acc.rule == Rule::Values || acc.rule == Rule::Pairs) && len > 0) {
             std::size_t pos = 0, count = 0;
+            // A run of numbers, nils or short texts is checked here where it stands, as `one`
+            // would check each; anything else, or any refusal, is left to `one`, which names it.
+            // The state the run uses is held in locals: the byte reads would otherwise make the
+            // compiler load it again for every member.
+            const std::size_t room = d + 1 <= limits_.max_depth ? limits_.max_values : 0;
+            const std::uint8_t* plain_fixed = table_.plain_fixed.data();
+            const bool* alike = alike_.data();
             while (pos < len) {
+                std::size_t seen = seen_;
+                bool all_alike = all_checked_alike_;
+                while (pos < len && seen < room) {
+                    const std::uint8_t* m = payload + pos;
+                    const std::size_t left = len - pos;
+                    std::size_t fixed = plain_fixed[m[0]];
+                    if (m[0] == kShortText && left >= 2) {
+                        fixed = 2 + std::size_t(m[1]);
+                        if (fixed > left || !is_valid_utf8({reinterpret_cast<const char*>(m) + 2, fixed - 2})) fixed = 0;
+                    }
+                    if (fixed == 0 || fixed > left) break;
+                    ++seen;
+                    all_alike &= alike[m[0]];
+                    pos += fixed;
+                    ++count;
+                    if (m[0] == kShortText) continue;
+                    // More of the same fixed-size code, four at a time: their header reads do not
+                    // wait on one another, as reading one member to find the next does.
+                    const std::uint8_t code = m[0];
+                    while (len - pos >= 4 * fixed && room - seen >= 4 && payload[pos] == code &&
+                           payload[pos + fixed] == code && payload[pos + 2 * fixed] == code &&
+                           payload[pos + 3 * fixed] == code) {
+                        pos += 4 * fixed;
+                        seen += 4;
+                        count += 4;
+                    }
+                }
+                seen_ = seen;
+                all_checked_alike_ = all_alike;
+                if (pos >= len) break;
                 auto size = one(payload + pos, len - pos, d + 1);
                 if (!size) return size;
                 pos += *size;
@@ -253,7 +347,11 @@ private:
     }
 
     const BinaryDecodeLimits& limits_;
+    static constexpr std::uint8_t kShortText = 17;
+    const std::array<bool, 256>& alike_ = checked_alike();
+    const FirstByteTable& table_ = first_byte_table();
     std::size_t seen_ = 0;
+    bool all_checked_alike_ = true;
 };
 
 std::string opt_byte(const std::optional<std::uint8_t>& b) {
@@ -285,18 +383,50 @@ std::string QelBinaryDecodeError::to_string() const {
     return "?";
 }
 
-std::expected<std::size_t, QelBinaryDecodeError> validate_qel_value(ValueBytes input, const BinaryDecodeLimits& limits) {
+namespace {
+
+// `validate_qel_value`, also telling whether every value of the input is checked alike by the
+// shared nested size check.
+std::expected<std::size_t, QelBinaryDecodeError> validate(ValueBytes input, const BinaryDecodeLimits& limits,
+                                                          bool& all_checked_alike) {
+    all_checked_alike = false;
     if (input.empty()) return std::unexpected(err(Kind::EmptyInput));
     if (input.size() > limits.max_bytes) return std::unexpected(err(Kind::RecordTooLarge, input.size(), limits.max_bytes));
     Validator v(limits);
-    return v.one(input.data(), input.size(), 0);
+    auto size = v.one(input.data(), input.size(), 0);
+    all_checked_alike = v.all_checked_alike();
+    return size;
+}
+
+// The layout decoder's result for an input whose every value the walk above has checked just as
+// the shared check would, and which is exactly one value: the shared check would accept it, so
+// it is not run a second time. The handle is made as the layout decoder makes it.
+Any0_ decode_checked_alike(ValueBytes input) {
+    const LayoutInfo& l = kLayouts[kVariantOfHeader1[input[0]]];
+    if (l.inline_size) return qel_value_from_pointer_no_copy(input.data());
+    return qel_value_from_pointer_no_copy(copy_to_shelf(input));
+}
+
+}  // namespace
+
+std::expected<std::size_t, QelBinaryDecodeError> validate_qel_value(ValueBytes input, const BinaryDecodeLimits& limits) {
+    bool ignored;
+    return validate(input, limits, ignored);
 }
 
 std::expected<Any0_, QelBinaryDecodeError> bytes_to_qel_value_nested_checked(ValueBytes input,
                                                                              const BinaryDecodeLimits& limits) {
-    auto size = validate_qel_value(input, limits);
+    bool all_checked_alike = false;
+    auto size = validate(input, limits, all_checked_alike);
     if (!size) return std::unexpected(size.error());
     if (*size < input.size()) return std::unexpected(err(Kind::TrailingBytes, *size, input.size()));
+    if (all_checked_alike) {
+        // The value is a byte-for-byte copy of the input, so it re-encodes to exactly the input
+        // when its own measure of its size is the input's.
+        Any0_ decoded = decode_checked_alike(input);
+        if (decoded.to_bytes().size() != input.size()) return std::unexpected(err(Kind::NonCanonicalEncoding));
+        return decoded;
+    }
     auto decoded = decode_qel_value_layout(input);
     if (!decoded) {
         QelBinaryDecodeError e = err(Kind::LegacyLayoutError);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "various/bytes_to_qel_value.hpp"
@@ -87,4 +90,108 @@ TEST(CheckedDecoder, DecodesInlineValuesAndRefusesTrailingBytes) {
     auto t = bytes_to_qel_value_nested_checked(Bytes{7, 0, 0}, kPeer);
     ASSERT_FALSE(t);
     EXPECT_EQ(t.error().to_string(), "TrailingBytes { consumed: 2, total: 3 }");
+}
+
+namespace {
+
+// The decoder as two separate steps, the walk and then the layout decoder's own nested check
+// with the re-encoding compared: what the decoder must answer in every case.
+std::string reference_outcome(const Bytes& b) {
+    auto size = validate_qel_value(b, kPeer);
+    if (!size) return size.error().to_string();
+    if (*size < b.size()) return "TrailingBytes";
+    auto decoded = decode_qel_value_layout(b);
+    if (!decoded) return "LegacyLayoutError " + decoded.error();
+    auto back = decoded->to_bytes();
+    if (back.size() != b.size() || std::memcmp(back.data(), b.data(), b.size()) != 0) return "NonCanonicalEncoding";
+    return "ok " + std::to_string(static_cast<int>(decoded->variant()));
+}
+
+std::string decoder_outcome(const Bytes& b) {
+    auto v = bytes_to_qel_value_nested_checked(b, kPeer);
+    if (!v) {
+        const auto& e = v.error();
+        if (e.kind == QelBinaryDecodeError::Kind::TrailingBytes) return "TrailingBytes";
+        if (e.kind == QelBinaryDecodeError::Kind::LegacyLayoutError) return "LegacyLayoutError " + e.text;
+        return e.to_string();
+    }
+    auto back = v->to_bytes();
+    if (back.size() != b.size() || std::memcmp(back.data(), b.data(), b.size()) != 0) return "re-encodes differently";
+    return "ok " + std::to_string(static_cast<int>(v->variant()));
+}
+
+void put_u64(Bytes& out, std::uint64_t x) {
+    for (int k = 0; k < 8; ++k) out.push_back(static_cast<std::uint8_t>(x >> (8 * k)));
+}
+
+// A random value of the layouts peers send most (numbers, texts, bytes, arrays, dicts), now and
+// then one whose content the two checks judge differently (a layout type object naming any code).
+void random_value(std::mt19937& rng, int depth, Bytes& out) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+    const int kind = depth > 0 ? pick(11) : pick(8);
+    switch (kind) {
+    case 0: out.insert(out.end(), {7, 0}); break;
+    case 1: out.insert(out.end(), {8, static_cast<std::uint8_t>(pick(2))}); break;
+    case 2: out.insert(out.end(), {10, 1, 2, 3, 4}); break;
+    case 3: out.push_back(16); put_u64(out, rng()); break;
+    case 4: {
+        static const char* kChars[] = {"a", "Z", " ", "\xC3\xA9", "\xE6\xBC\xA2", "\xF0\x9F\x98\x80"};
+        std::string text;
+        for (int i = pick(20); i > 0; --i) text += kChars[pick(6)];
+        out.insert(out.end(), {17, static_cast<std::uint8_t>(text.size())});
+        out.insert(out.end(), text.begin(), text.end());
+        break;
+    }
+    case 5: {
+        const int n = pick(12);
+        out.insert(out.end(), {20, static_cast<std::uint8_t>(n)});
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(rng()));
+        break;
+    }
+    case 6: out.push_back(11); put_u64(out, rng()); break;
+    case 7: out.insert(out.end(), {47, 0, static_cast<std::uint8_t>(pick(8) == 0 ? rng() : 10)}); break;
+    default: {
+        // An array or a dict, in the one-byte length form when it fits; some arrays are long runs
+        // of one kind of number, as lists of numbers are.
+        const bool dict = kind == 10;
+        Bytes members;
+        if (!dict && pick(3) == 0) {
+            Bytes one;
+            random_value(rng, 0, one);
+            for (int i = pick(40); i > 0; --i) members.insert(members.end(), one.begin(), one.end());
+        }
+        for (int i = pick(6) * (dict ? 2 : 1); i > 0; --i) random_value(rng, depth - 1, members);
+        const bool wide = members.size() > 255 || kind == 9;
+        out.push_back(dict ? (wide ? 37 : 36) : (wide ? 41 : 40));
+        if (wide) put_u64(out, members.size());
+        else out.push_back(static_cast<std::uint8_t>(members.size()));
+        out.insert(out.end(), members.begin(), members.end());
+    }
+    }
+}
+
+}  // namespace
+
+// The walk vouches for most inputs so that the nested check is not run twice; whole, cut short or
+// with a byte changed, every input must still get exactly the answer of the two steps in turn.
+TEST(CheckedDecoder, AnswersAsTheWalkThenTheNestedCheck) {
+    std::mt19937 rng(4711);
+    std::map<std::string, int> seen;
+    for (int i = 0; i < 4000; ++i) {
+        Bytes v;
+        random_value(rng, 1 + static_cast<int>(rng() % 4), v);
+        Bytes tried[] = {v, v, v, v};
+        tried[1].resize(rng() % v.size());
+        tried[2][rng() % v.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        tried[3][rng() % v.size()] = static_cast<std::uint8_t>(rng());
+        for (const Bytes& b : tried) {
+            const std::string want = reference_outcome(b);
+            ASSERT_EQ(decoder_outcome(b), want) << testing::PrintToString(b);
+            ++seen[want.substr(0, want.find_first_of(" {("))];
+        }
+    }
+    // Values, refusals by the walk and refusals by the nested check all occur.
+    EXPECT_GT(seen["ok"], 1000);
+    EXPECT_GT(seen["LegacyLayoutError"], 20);
+    EXPECT_GT(seen["InvalidUtf8"] + seen["InvalidLength"] + seen["UnknownHeader"], 100);
 }
