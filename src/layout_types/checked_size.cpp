@@ -602,6 +602,15 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
                         if (budget-- == 0) return std::unexpected(std::string());
                         pos += plain;
                         if (r.pairs) awaiting_value = !awaiting_value;
+                        if (plain_size[code] == 0) continue;
+                        // More of the same fixed-size code, four at a time (an even number: a
+                        // dict's key-value order is unchanged): their header reads do not wait on
+                        // one another, as reading one value to find the next does.
+                        while (r.end - pos >= 4 * plain && budget >= 4 && b[pos] == code && b[pos + plain] == code &&
+                               b[pos + 2 * plain] == code && b[pos + 3 * plain] == code) {
+                            pos += 4 * plain;
+                            budget -= 4;
+                        }
                         continue;
                     }
                 }
@@ -669,6 +678,8 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
 }  // namespace
 
 bool checked_by_size_alone(Any0Variant v) { return !has_content_rules(v); }
+
+std::expected<std::size_t, std::string> checked_nested_sizes_plain(ValueBytes bytes) { return nested_sizes(bytes, false); }
 
 std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes) {
     if (auto quick = nested_sizes(bytes, true)) return quick;

@@ -83,6 +83,9 @@ std::expected<std::size_t, std::string> checked_size_of_value(ValueBytes bytes);
 // The same, and every value nested in it (container elements, wrapped values, a wrapper's
 // content) checked the same way, so that no later reader runs past the bytes.
 std::expected<std::size_t, std::string> checked_nested_sizes(ValueBytes bytes);
+// The same walk with every value through its own work entry, none passed over in place: the
+// reference that `checked_nested_sizes` agrees with, for tests.
+std::expected<std::size_t, std::string> checked_nested_sizes_plain(ValueBytes bytes);
 // Whether `checked_nested_sizes` asks nothing of a value of this layout beyond its size fitting:
 // no content rule (UTF-8, a Bool's byte, known codes, ...) and no nested value to look into.
 bool checked_by_size_alone(Any0Variant v);

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "layout_types/layout_handle.hpp"
 #include "various/bytes_to_qel_value.hpp"
 
 using namespace qel::various;
@@ -194,4 +195,30 @@ TEST(CheckedDecoder, AnswersAsTheWalkThenTheNestedCheck) {
     EXPECT_GT(seen["ok"], 1000);
     EXPECT_GT(seen["LegacyLayoutError"], 20);
     EXPECT_GT(seen["InvalidUtf8"] + seen["InvalidLength"] + seen["UnknownHeader"], 100);
+}
+
+// The shared nested check passes over runs of numbers, nils and short texts in place; on the same
+// inputs it must accept exactly what its plain walk, one work entry per value, accepts.
+TEST(NestedCheck, PassingOverRunsInPlaceAcceptsWhatThePlainWalkAccepts) {
+    std::mt19937 rng(1913);
+    int accepted = 0;
+    for (int i = 0; i < 4000; ++i) {
+        Bytes v;
+        random_value(rng, 1 + static_cast<int>(rng() % 4), v);
+        Bytes tried[] = {v, v, v};
+        tried[1][rng() % v.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        tried[2][rng() % v.size()] = static_cast<std::uint8_t>(rng() % 4 == 0 ? 1 + rng() % 3 : rng());
+        for (const Bytes& b : tried) {
+            auto quick = qel::layout_types::checked_nested_sizes(b);
+            auto plain = qel::layout_types::checked_nested_sizes_plain(b);
+            ASSERT_EQ(quick.has_value(), plain.has_value()) << testing::PrintToString(b);
+            if (quick) {
+                ASSERT_EQ(*quick, *plain);
+                ++accepted;
+            } else {
+                ASSERT_EQ(quick.error(), plain.error());
+            }
+        }
+    }
+    EXPECT_GT(accepted, 4000);
 }
