@@ -11,6 +11,7 @@
 #include "layout_types/checked_slice.hpp"
 #include "layout_types/header_codes.hpp"
 #include "layout_types/layout_handle.hpp"
+#include "layout_types/multi_index_table.hpp"
 #include "various/utf8.hpp"
 
 namespace qel::layout_types {
@@ -472,7 +473,7 @@ bool has_content_rules(Any0Variant v) {
     case V::Bool: case V::StringShort: case V::StringMedium: case V::StringLong: case V::Decimal:
     case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
     case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
-    case V::EmbeddedList: case V::PySlice:
+    case V::EmbeddedList: case V::PySlice: case V::MultiIndexTable:
     case V::AnnotatedType:
         return true;
     default: {
@@ -664,6 +665,14 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
             refused = check_array5(b, r, elements, work, rebuild_budget);
         } else if (variant == Any0Variant::Dict3) {
             refused = check_dict3(b, r, elements, work);
+        } else if (variant == Any0Variant::MultiIndexTable) {
+            // Its directory, column names and rows are values its readers trust; the index
+            // blocks between them are checked by the lookups themselves.
+            auto parts = mit_parts({b + r.begin, r.end - r.begin});
+            if (!parts) return std::unexpected(std::move(parts.error()));
+            work.push_back({r.begin + 12, r.begin + parts->directory_end, false, false, Want::Any, b});
+            work.push_back({r.begin + parts->directory_end, r.begin + parts->columns_end, false, false, Want::Any, b});
+            work.push_back({r.begin + parts->rows_begin, r.end, false, false, Want::Any, b});
         } else if (check_entity(b, r, variant, work, refused)) {
         } else if (rule.kind == SizeKind::Nested) {
             work.push_back({r.begin + rule.base, r.end, false, false, Want::Any, b});

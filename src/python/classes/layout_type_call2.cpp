@@ -190,6 +190,7 @@ PyRef header2_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     case code2(42, 16): case code2(42, 32): case code2(42, 33): return construct_sized_array(args, kwargs, sub);
     case code2(111, 1): return query_layout_call(args, kwargs);
     case code2(82, 3): return call_class(Any0Variant::Dict3, args, kwargs);
+    case code2(110, 1): return construct_multi_index_table(args, kwargs);
     default:
         // The tables are built by their own subsystems, which this build does not have yet.
         fail(fmt::format("💥 __call__ not implemented for this type: {}", name));

@@ -21,4 +21,7 @@ namespace qel::python::layout_type_calls {
 // argument (an array's own, or what `to_array` makes of another value), or a hash text.
 PyRef construct_sized_array(PyObject* args, PyObject* kwargs, std::uint8_t sub);
 
+// MultiIndexTable: the keywords columns, indexes and rows, each checked for its kind.
+PyRef construct_multi_index_table(PyObject* args, PyObject* kwargs);
+
 }  // namespace qel::python::layout_type_calls
