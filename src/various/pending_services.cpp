@@ -1,5 +1,8 @@
 #include "various/pending_services.hpp"
 
+#include <algorithm>
+
+#include "layout_types/graph_store.hpp"
 #include "layout_types/pipeline_values.hpp"
 
 namespace qel::various {
@@ -14,7 +17,13 @@ std::expected<layout_types::Any0_, std::string> evaluate_lazy_value(const layout
     return std::unexpected(std::string("not yet implemented: applying a QelOpChain"));
 }
 
-std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32>) { return std::nullopt; }
+std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash) {
+    layout_types::Blake3Hash key;
+    std::copy(hash.begin(), hash.end(), key.begin());
+    auto graph = layout_types::load_graph(key);
+    if (!graph) return std::nullopt;
+    return LoadedGraph{layout_types::Any0_::from(*graph).to_bytes()};
+}
 
 std::optional<layout_types::Any0_> semantic_view(const LoadedGraph&, std::uint64_t) { return std::nullopt; }
 

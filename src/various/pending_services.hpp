@@ -1,7 +1,8 @@
 #pragma once
-// Services that equality needs from subsystems not built yet: the evaluator of lazy values and
-// the graph store. Each answers as for a failed evaluation or a graph that is not loaded, so
-// every caller already takes its "not available" path; the owners replace the bodies.
+// Services that equality needs from other subsystems: the evaluator of lazy values and the graph
+// store. Those not built yet (lazy evaluation, the value view of a block) answer as for a failed
+// evaluation or a block without a view, so every caller already takes its "not available" path;
+// the owners replace the bodies.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -20,7 +21,8 @@ struct LoadedGraph {
     layout_types::ValueBytes buffer;
 };
 
-// The graph with that BLAKE3 hash from the calling thread's store, then the process-wide one.
+// The graph with that BLAKE3 hash from the calling thread's store, then the process-wide one
+// (layout_types/graph_store.hpp); its buffer is the stored value, valid for the process.
 std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash);
 
 // The value view of the block at the offset: none for blocks without one (entity blocks).
