@@ -559,6 +559,47 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
     constexpr auto kDict1Code = static_cast<std::uint8_t>(HeaderCode::Dict1);
     constexpr auto kDict2Code = static_cast<std::uint8_t>(HeaderCode::Dict2);
     constexpr auto kStringShortCode = static_cast<std::uint8_t>(HeaderCode::StringShort);
+    constexpr std::size_t kRefused = SIZE_MAX;
+    // The size of the value at `pos` when it is one that holds nothing to look into and whose one
+    // check (a short text's UTF-8, a Bool's byte) is made here; 0 for any other value;
+    // kRefused when that check fails.
+    auto plain_member = [&](const std::uint8_t* b, std::size_t pos, std::size_t left) -> std::size_t {
+        const std::uint8_t code = b[pos];
+        std::size_t plain = plain_size[code];
+        if (plain == 0 && code == kStringShortCode && left >= 2) {
+            plain = 2 + std::size_t(b[pos + 1]);
+            if (plain <= left && !various::is_valid_utf8({reinterpret_cast<const char*>(b) + pos + 2, plain - 2}))
+                return kRefused;
+        }
+        if (plain == 0 && code == kBoolCode && left >= 2) {
+            if (b[pos + 1] > 1) return kRefused;
+            plain = 2;
+        }
+        return plain <= left ? plain : 0;
+    };
+    // Passes over the plain values from `pos` on, charging each to the budget; where they end, or
+    // kRefused. More of one fixed-size code go four at a time (an even number: a dict's key-value
+    // order is unchanged): their header reads do not wait on one another, as reading one value
+    // to find the next does.
+    auto pass_plain = [&](const std::uint8_t* b, std::size_t pos, std::size_t end, bool pairs,
+                          bool& awaiting_value) -> std::size_t {
+        while (pos < end) {
+            const std::size_t plain = plain_member(b, pos, end - pos);
+            if (plain == kRefused || (plain != 0 && budget == 0)) return kRefused;
+            if (plain == 0) return pos;
+            --budget;
+            const std::uint8_t code = b[pos];
+            pos += plain;
+            if (pairs) awaiting_value = !awaiting_value;
+            if (plain_size[code] == 0) continue;
+            while (end - pos >= 4 * plain && budget >= 4 && b[pos] == code && b[pos + plain] == code &&
+                   b[pos + 2 * plain] == code && b[pos + 3 * plain] == code) {
+                pos += 4 * plain;
+                budget -= 4;
+            }
+        }
+        return pos;
+    };
     while (!work.empty()) {
         Region r = work.back();
         work.pop_back();
@@ -586,50 +627,58 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
                     continue;
                 }
                 if (quick && r.want == Want::Any) {
-                    const std::size_t left = r.end - pos;
-                    std::size_t plain = plain_size[code];
-                    if (plain == 0 && code == kStringShortCode && left >= 2) {
-                        // A short text: its one check, UTF-8, made here.
-                        plain = 2 + std::size_t(b[pos + 1]);
-                        if (plain <= left && !various::is_valid_utf8({reinterpret_cast<const char*>(b) + pos + 2, plain - 2}))
-                            return std::unexpected(std::string());
-                    }
-                    if (plain == 0 && code == kBoolCode && left >= 2) {
-                        // A Bool: its one check, the byte being 0 or 1, made here.
-                        if (b[pos + 1] > 1) return std::unexpected(std::string());
-                        plain = 2;
-                    }
-                    if (plain != 0 && plain <= left) {
-                        if (budget-- == 0) return std::unexpected(std::string());
-                        pos += plain;
-                        if (r.pairs) awaiting_value = !awaiting_value;
-                        if (plain_size[code] == 0) continue;
-                        // More of the same fixed-size code, four at a time (an even number: a
-                        // dict's key-value order is unchanged): their header reads do not wait on
-                        // one another, as reading one value to find the next does.
-                        while (r.end - pos >= 4 * plain && budget >= 4 && b[pos] == code && b[pos + plain] == code &&
-                               b[pos + 2 * plain] == code && b[pos + 3 * plain] == code) {
-                            pos += 4 * plain;
-                            budget -= 4;
-                        }
+                    const std::size_t stop = pass_plain(b, pos, r.end, r.pairs, awaiting_value);
+                    if (stop == kRefused) return std::unexpected(std::string());
+                    if (stop != pos) {
+                        pos = stop;
                         continue;
                     }
+                }
+                if (quick && r.want == Want::Any && container_head[code] != 0) {
+                    // A nested array or dict: straight to the run of its members, which is all
+                    // the plain walk would push when it came to look inside it. Its size is read
+                    // here when its length field fits; any fault is left to the plain walk.
+                    const SizeRule& rule = kLayouts[kVariantOfHeader1[code]].size;
+                    const std::size_t left = r.end - pos, head = container_head[code];
+                    std::uint64_t size = 0;
+                    if (rule.kind != SizeKind::LengthField || left < head ||
+                        __builtin_add_overflow(read_le(b + pos + rule.offset, rule.width), std::uint64_t(rule.base), &size) ||
+                        size > left || size < head)
+                        return std::unexpected(std::string());
+                    if (budget-- == 0) return std::unexpected(std::string());
+                    const bool is_dict = code == kDict1Code || code == kDict2Code;
+                    // Its members, when all plain, are passed over here, as the run they form
+                    // would be once taken from the work list (charged for it too).
+                    if (budget == 0) return std::unexpected(std::string());
+                    --budget;
+                    bool inner_awaiting = false;
+                    const std::size_t stop = pass_plain(b, pos + head, pos + size, is_dict, inner_awaiting);
+                    if (stop == kRefused || (stop == pos + size && inner_awaiting)) return std::unexpected(std::string());
+                    if (stop == pos + size) {
+                        pos += size;
+                        if (r.pairs) awaiting_value = !awaiting_value;
+                        continue;
+                    }
+                    const Region members{pos + head, pos + size, true, true, Want::Any, b, is_dict};
+                    if (!r.pairs && pos + size < r.end) {
+                        // The rest of an array's run waits until this member is done: the list of
+                        // work then grows with the depth, not with the nested values of a long run.
+                        Region rest = r;
+                        rest.begin = pos + size;
+                        work.push_back(rest);
+                        work.push_back(members);
+                        break;
+                    }
+                    work.push_back(members);
+                    pos += size;
+                    if (r.pairs) awaiting_value = !awaiting_value;
+                    continue;
                 }
                 auto size = checked_size_of_value({b + pos, r.end - pos});
                 if (!size) return size;
                 if (quick && r.want == Want::Any && is_leaf[code]) {
                     // Sized by a length field and holding nothing to look into: done.
                     if (budget-- == 0) return std::unexpected(std::string());
-                    pos += *size;
-                    if (r.pairs) awaiting_value = !awaiting_value;
-                    continue;
-                }
-                if (quick && r.want == Want::Any && container_head[code] != 0) {
-                    // A nested array or dict: straight to the run of its members, which is all
-                    // the plain walk would push when it came to look inside it.
-                    if (budget-- == 0) return std::unexpected(std::string());
-                    const bool is_dict = code == kDict1Code || code == kDict2Code;
-                    work.push_back({pos + container_head[code], pos + *size, true, true, Want::Any, b, is_dict});
                     pos += *size;
                     if (r.pairs) awaiting_value = !awaiting_value;
                     continue;

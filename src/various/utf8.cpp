@@ -64,6 +64,20 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
             bytes.remove_prefix(16);
         }
         if (bytes.empty()) break;
+        // A short text, or the tail of a long one: 8 ASCII bytes at once, then one ASCII byte
+        // without looking for a sequence.
+        if (bytes.size() >= 8) {
+            std::uint64_t a;
+            std::memcpy(&a, bytes.data(), 8);
+            if (!(a & kHighBits)) {
+                bytes.remove_prefix(8);
+                continue;
+            }
+        }
+        if (static_cast<std::uint8_t>(bytes[0]) < 0x80) {
+            bytes.remove_prefix(1);
+            continue;
+        }
         std::size_t n = utf8_sequence_length(bytes);
         if (n == 0) return false;
         bytes.remove_prefix(n);

@@ -161,7 +161,8 @@ void random_value(std::mt19937& rng, int depth, Bytes& out) {
             random_value(rng, 0, one);
             for (int i = pick(40); i > 0; --i) members.insert(members.end(), one.begin(), one.end());
         }
-        for (int i = pick(6) * (dict ? 2 : 1); i > 0; --i) random_value(rng, depth - 1, members);
+        // Now and then a dict with a key short of its value.
+        for (int i = pick(6) * (dict ? 2 : 1) + (dict && pick(8) == 0); i > 0; --i) random_value(rng, depth - 1, members);
         const bool wide = members.size() > 255 || kind == 9;
         out.push_back(dict ? (wide ? 37 : 36) : (wide ? 41 : 40));
         if (wide) put_u64(out, members.size());
