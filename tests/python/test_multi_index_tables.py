@@ -264,3 +264,8 @@ def test_every_key_is_found_among_many():
     assert t.row_id_by(["i", "g"], [5, "group-5-with-a-long-name"]) == 5
     assert t.row_id_by("k", "key number 700") is None
     assert MIT.from_bytes(t.to_bytes()).row_id_by("k", "key number 699") == 699
+
+
+def test_classes_without_a_signature_have_no_documentation():
+    assert qel.Graph2_.__doc__ is None and qel.Graph2_.__text_signature__ is None
+    assert qel.Graph2_.size.__text_signature__ == "($self)"

@@ -5,6 +5,7 @@
 #include "layout_types/array_iterators.hpp"
 #include "python/classes/type_protocol.hpp"
 #include "python/scalar_protocol.hpp"
+#include "python/table_protocol.hpp"
 
 namespace qel::python {
 
@@ -29,11 +30,10 @@ PyRef graph_type_entity_schemas(PyObject* self, PyObject*) {
 
 }  // namespace
 
+// The table and graph classes' protocol; no constructor, so no signature and no documentation.
 QEL_PY_CLASS(Graph2_, kit) {
-    sp::add_common_members<Any0Variant::Graph2>(kit, "Graph2_\n--\n\n");
-    kit.no_constructor()
-        .repr<&graph2_repr>()
-        .richcompare<&sp::encoding_equality_slot<Any0Variant::Graph2>>();
+    table_protocol::add<Any0Variant::Graph2>(kit, "Graph2_", nullptr);
+    kit.no_constructor().repr<&graph2_repr>();
 }
 
 // No complement: the class offers the protocol's members without `~`.

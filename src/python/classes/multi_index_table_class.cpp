@@ -311,7 +311,7 @@ PyRef mit_iter(PyObject* self) {
 }  // namespace
 
 QEL_PY_CLASS(MultiIndexTable_, kit) {
-    table_protocol::add<Any0Variant::MultiIndexTable>(kit, "MultiIndexTable_(*, columns, indexes, rows)\n--\n\n");
+    table_protocol::add<Any0Variant::MultiIndexTable>(kit, "MultiIndexTable_", "(*, columns, indexes, rows)");
     kit.new_<&mit_new>()
         .repr<&mit_repr>()
         .length<&mit_len>()
