@@ -13,9 +13,11 @@
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/checked_value.hpp"
 #include "layout_types/hashing.hpp"
+#include "layout_types/multi_index_table.hpp"
 #include "various/bytes_to_qel_value.hpp"
 #include "various/equality.hpp"
 #include "various/memory/allocator.hpp"
+#include "various/memory/builders.hpp"
 
 using namespace qel::layout_types;
 
@@ -49,6 +51,18 @@ void use(const Any0_& v) {
     if (auto array = v.narrow<Array_>()) {
         ArrayIterator it = array->into_iter();
         while (auto element = it.next()) (void)qel_hash(*element);
+    }
+    if (auto table = v.as<MultiIndexTable_>()) {
+        // Every declared index looked up with the first row's cells, as far as there are any.
+        const auto cells = mit_row_values(*table, 0).value_or(std::vector<Any0_>{});
+        for (const IndexSpec& spec : mit_index_specs(*table)) {
+            const std::size_t n = spec.selector.names.size();
+            Any0_ key = cells.empty() ? v : cells[0];
+            if (n > 1 && cells.size() >= n) key = to_any0(qel::various::memory::array_from_iter(std::span(cells.data(), n)));
+            (void)mit_matching_row_ids_by_index(*table, spec.selector, key);
+            (void)mit_row_id_by(*table, spec.selector, key);
+        }
+        (void)mit_row_dicts_by(*table, IndexSelector::single("missing"), v);
     }
 }
 
