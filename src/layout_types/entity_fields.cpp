@@ -20,13 +20,6 @@ using V = Any0Variant;
 bool is_string(V v) { return v == V::StringShort || v == V::StringMedium || v == V::StringLong; }
 bool is_integer(V v) { return kKindOfVariant[static_cast<std::size_t>(v)] == Any1Variant::Int; }
 
-EntityType_ entity_type_at(const std::uint8_t* token) {
-    EntityType_ t;
-    t.bytes[0] = 30;
-    std::memcpy(t.bytes.data() + 1, token, 5);
-    return t;
-}
-
 std::string uid_text_at(const std::uint8_t* p) {
     PlatonicUID_ uid;
     std::memcpy(uid.bytes.data(), p, 10);
@@ -126,7 +119,7 @@ std::expected<EntityUnidentifiedFields_, std::string> EntityUnidentifiedFields_:
     return at(write_record(44, entity_type, {}, fields));
 }
 
-EntityType_ EntityUnidentifiedFields_::_entity_type() const { return entity_type_at(ptr() + 1); }
+EntityType_ EntityUnidentifiedFields_::_entity_type() const { return EntityType_::from_token(ptr() + 1); }
 
 Dict_ EntityUnidentifiedFields_::inner_fields_from_uncounted_reference() const {
     return fields_dict_at(ptr() + 6, "EntityUnidentifiedFields_");
@@ -166,7 +159,7 @@ std::expected<EntityUidFields_, std::string> EntityUidFields_::new_(const Entity
     return at(write_record(45, entity_type, parsed->bytes, fields));
 }
 
-EntityType_ EntityUidFields_::_entity_type() const { return entity_type_at(ptr() + 1); }
+EntityType_ EntityUidFields_::_entity_type() const { return EntityType_::from_token(ptr() + 1); }
 
 std::string EntityUidFields_::_uid() const { return uid_text_at(ptr() + 6); }
 
@@ -216,7 +209,7 @@ std::expected<EntityLocalNameFields_, std::string> EntityLocalNameFields_::new_(
     return at(write_record(46, entity_type, identity, fields));
 }
 
-EntityType_ EntityLocalNameFields_::_entity_type() const { return entity_type_at(ptr() + 1); }
+EntityType_ EntityLocalNameFields_::_entity_type() const { return EntityType_::from_token(ptr() + 1); }
 
 Any0_ EntityLocalNameFields_::_local_name() const { return qel_value_from_pointer_no_copy(ptr() + 7); }
 

@@ -18,13 +18,6 @@ namespace {
 namespace mem = various::memory;
 using V = Any0Variant;
 
-EntityType_ entity_type_at(const std::uint8_t* token) {
-    EntityType_ t;
-    t.bytes[0] = 30;
-    std::memcpy(t.bytes.data() + 1, token, 5);
-    return t;
-}
-
 bool is_string(V v) { return v == V::StringShort || v == V::StringMedium || v == V::StringLong; }
 bool is_integer(V v) { return kKindOfVariant[static_cast<std::size_t>(v)] == Any1Variant::Int; }
 
@@ -42,7 +35,7 @@ MinusEntityType_ MinusEntityType_::new_(const EntityType_& entity_type) {
     return m;
 }
 
-EntityType_ MinusEntityType_::entity_type() const { return entity_type_at(bytes.data() + 3); }
+EntityType_ MinusEntityType_::entity_type() const { return EntityType_::from_token(bytes.data() + 3); }
 
 std::pair<std::string, bool> MinusEntityType_::pretty_print() const {
     return {"-" + entity_type().pretty_print().first, false};
@@ -55,7 +48,7 @@ EntityUnidentified_ EntityUnidentified_::new_(const EntityType_& entity_type) {
     return e;
 }
 
-EntityType_ EntityUnidentified_::_entity_type() const { return entity_type_at(bytes.data() + 1); }
+EntityType_ EntityUnidentified_::_entity_type() const { return EntityType_::from_token(bytes.data() + 1); }
 
 std::pair<std::string, bool> EntityUnidentified_::pretty_print() const {
     return {entity_type_text(bytes.data() + 1) + "()", false};
@@ -90,7 +83,7 @@ EntityUid_ EntityUid_::new_with_random_uid(const EntityType_& entity_type) {
     return e;
 }
 
-EntityType_ EntityUid_::_entity_type() const { return entity_type_at(bytes.data() + 1); }
+EntityType_ EntityUid_::_entity_type() const { return EntityType_::from_token(bytes.data() + 1); }
 
 std::string EntityUid_::_uid() const {
     PlatonicUID_ uid;
@@ -116,7 +109,7 @@ std::expected<EntityLocalName_, std::string> EntityLocalName_::new_(const Entity
     return at(reinterpret_cast<const std::uint8_t*>(bc.start));
 }
 
-EntityType_ EntityLocalName_::_entity_type() const { return entity_type_at(ptr() + 1); }
+EntityType_ EntityLocalName_::_entity_type() const { return EntityType_::from_token(ptr() + 1); }
 
 Any0_ EntityLocalName_::_local_name() const { return qel_value_from_pointer_no_copy(ptr() + 7); }
 

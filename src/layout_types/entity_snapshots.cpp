@@ -17,13 +17,6 @@ namespace {
 namespace mem = various::memory;
 using V = Any0Variant;
 
-EntityType_ entity_type_at(const std::uint8_t* token) {
-    EntityType_ t;
-    t.bytes[0] = 30;
-    std::memcpy(t.bytes.data() + 1, token, 5);
-    return t;
-}
-
 std::uint64_t total_size(const std::uint8_t* p) {
     std::uint64_t n = 0;
     std::memcpy(&n, p + 7, 6);
@@ -133,7 +126,7 @@ std::expected<EntitySnapshot_, std::string> EntitySnapshot_::new_(const EntityTy
     return s;
 }
 
-EntityType_ EntitySnapshot_::_entity_type() const { return entity_type_at(bytes.data() + 1); }
+EntityType_ EntitySnapshot_::_entity_type() const { return EntityType_::from_token(bytes.data() + 1); }
 
 std::string EntitySnapshot_::_uid() const { return snapshot_uid_text(bytes.data() + 6); }
 
@@ -151,7 +144,7 @@ std::pair<std::string, bool> EntitySnapshot_::pretty_print() const {
 // The family of 89
 
 #define QEL_SNAPSHOT_FAMILY_READERS(L, AT)                                                                          \
-    EntityType_ L::_entity_type() const { return entity_type_at(ptr() + 2); }                                        \
+    EntityType_ L::_entity_type() const { return EntityType_::from_token(ptr() + 2); }                                        \
     Any0_ L::_metadata() const { return metadata_at(ptr(), AT, #L); }                                                \
     Dict_ L::inner_fields_from_uncounted_reference() const { return fields_after_metadata(ptr(), AT, #L); }          \
     std::optional<Any0_> L::_get(const Any0_& key) const {                                                           \

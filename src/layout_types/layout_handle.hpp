@@ -12,11 +12,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout_types/catalogue_generated.hpp"
 #include "layout_types/hashed_kind.hpp"
 #include "layout_types/header_codes.hpp"
+
+namespace qel::various::lenses {
+class FieldUpdate;
+}
 
 namespace qel::layout_types {
 

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "layout_types/entity_text_forms.hpp"
+
 namespace qel::fx::type_store_manager {
 namespace {
 
@@ -89,5 +91,7 @@ std::string ent_enum_text(std::uint64_t discriminant, std::string_view entity_de
         return fmt::format("{0}({0}({1}))", *name, entity_debug_text);
     return fmt::format("EntEnum({})({})", token_hex(token_from_value(discriminant)), entity_debug_text);
 }
+
+std::string ent_enum_text(const EntEnum& e) { return ent_enum_text(e.discriminant, layout_types::debug_form(e.entity)); }
 
 }  // namespace qel::fx::type_store_manager

@@ -48,5 +48,7 @@ std::optional<std::string_view> ent_enum_member_name(std::uint64_t discriminant)
 // The text form: "Name(Name(<entity text>))" for a member; for a value that is no member,
 // "EntEnum(<token hex text>)(<entity text>)".
 std::string ent_enum_text(std::uint64_t discriminant, std::string_view entity_debug_text);
+// The same for a value, with the entity union's own debugging form as the entity text.
+std::string ent_enum_text(const EntEnum& e);
 
 }  // namespace qel::fx::type_store_manager
