@@ -453,17 +453,22 @@ Result py_to_qel_enum(PyObject* obj) {
     return layout_types::to_any0(std::move(b).freeze());
 }
 
+Result py_to_qel_enum_detached(PyObject* obj) {
+    auto v = py_to_qel_enum(obj);
+    if (v && !v->is_inline() && held_value(obj))
+        v = layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(v->to_bytes()));
+    return v;
+}
+
 std::expected<std::vector<Any0_>, std::string> py_iterable_to_vec_of_enum(PyObject* obj) {
     PyRef it = PyRef::steal(PyObject_GetIter(obj));
     if (!it) return std::unexpected(take_python_error_text());
     std::vector<Any0_> out;
     while (PyRef item = PyRef::steal(PyIter_Next(it.get()))) {
-        auto v = py_to_qel_enum(item.get());
+        // The iterator may let go of the item as soon as the next one is asked for (a
+        // generator's temporaries).
+        auto v = py_to_qel_enum_detached(item.get());
         if (!v) return std::unexpected(v.error());
-        // A value object's handle reads its object's own block, which may go with the object as
-        // soon as the iterator lets go of it (a generator's temporaries): keep a copy instead.
-        if (held_value(item.get()) && !v->is_inline())
-            v = layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(v->to_bytes()));
         out.push_back(*v);
     }
     if (PyErr_Occurred()) return std::unexpected(take_python_error_text());

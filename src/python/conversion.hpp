@@ -33,6 +33,9 @@ std::optional<layout_types::Any0_> held_value(PyObject* obj);
 
 // A Python object to a value, or the failure text. The interpreter lock is held.
 std::expected<layout_types::Any0_, std::string> py_to_qel_enum(PyObject* obj);
+// As `py_to_qel_enum`, for a value that must outlive `obj`: a value object's handle reads the
+// object's own block, which goes with the object, so its bytes are copied onto the shelf.
+std::expected<layout_types::Any0_, std::string> py_to_qel_enum_detached(PyObject* obj);
 // The items of an iterable, converted in iteration order, or the first failure text.
 std::expected<std::vector<layout_types::Any0_>, std::string> py_iterable_to_vec_of_enum(PyObject* obj);
 // A sequence to an array value; its failures are raised as ValueError.

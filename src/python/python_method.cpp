@@ -63,7 +63,7 @@ private:
         }
         PyRef result = PyRef::steal(PyObject_Call(callable_.get(), tuple.get(), nullptr));
         if (!result.get()) return report_and_skip();
-        auto value = py_to_qel_enum(result.get());
+        auto value = py_to_qel_enum_detached(result.get());  // `result` goes at return
         if (!value) {
             PyErr_SetString(PyExc_ValueError, value.error().c_str());
             return report_and_skip();
