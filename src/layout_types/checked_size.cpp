@@ -17,10 +17,16 @@
 namespace qel::layout_types {
 namespace {
 
+// The common widths are read whole: copying a few bytes into a wider variable and reading it
+// back stalls the load on the narrower stores, once per value measured.
 std::uint64_t read_le(const std::uint8_t* p, int width) noexcept {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, width);
-    return v;
+    switch (width) {
+    case 1: return p[0];
+    case 2: { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
+    case 4: { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
+    case 8: { std::uint64_t v; std::memcpy(&v, p, 8); return v; }
+    default: { std::uint64_t v = 0; std::memcpy(&v, p, width); return v; }
+    }
 }
 
 }  // namespace
@@ -568,7 +574,7 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
         std::size_t plain = plain_size[code];
         if (plain == 0 && code == kStringShortCode && left >= 2) {
             plain = 2 + std::size_t(b[pos + 1]);
-            if (plain <= left && !various::is_valid_utf8({reinterpret_cast<const char*>(b) + pos + 2, plain - 2}))
+            if (plain <= left && !various::is_valid_utf8_short({reinterpret_cast<const char*>(b) + pos + 2, plain - 2}))
                 return kRefused;
         }
         if (plain == 0 && code == kBoolCode && left >= 2) {

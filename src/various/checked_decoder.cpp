@@ -118,6 +118,18 @@ Accepted accepted(std::uint8_t first, std::uint8_t second) {
     return {Rule::Unsupported, 0, 0, {}};
 }
 
+// A length field of `w` bytes. The common widths are read whole: copying a few bytes into a wider
+// variable and reading it back stalls the load on the narrower stores, once per value.
+std::uint64_t read_length_field(const std::uint8_t* p, std::size_t w) noexcept {
+    switch (w) {
+    case 1: return p[0];
+    case 2: { std::uint16_t v; std::memcpy(&v, p, 2); return v; }
+    case 4: { std::uint32_t v; std::memcpy(&v, p, 4); return v; }
+    case 8: { std::uint64_t v; std::memcpy(&v, p, 8); return v; }
+    default: { std::uint64_t v = 0; std::memcpy(&v, p, w); return v; }
+    }
+}
+
 // Headers that some layout has: every one-byte value code but 57 and 58, and the 92 pairs.
 bool known_header(std::uint8_t first, bool has_second, std::uint8_t second) noexcept {
     if (kVariantOfHeader1[first] != 255) return true;
@@ -246,8 +258,7 @@ private:
                                                                      const Accepted& acc) {
         const std::size_t p = acc.a, w = acc.w;
         if (n < p + w) return std::unexpected(ctx_err(Kind::Truncated, acc.context, p + w, n));
-        std::uint64_t len = 0;
-        std::memcpy(&len, b + p, w);
+        const std::uint64_t len = read_length_field(b + p, w);
         std::uint64_t end;
         if (__builtin_add_overflow(std::uint64_t(p + w), len, &end))
             return std::unexpected(ctx_err(Kind::InvalidLength, acc.context, len, n));
@@ -273,14 +284,16 @@ private:
                     std::size_t fixed = plain_fixed[m[0]];
                     if (m[0] == kShortText && left >= 2) {
                         fixed = 2 + std::size_t(m[1]);
-                        if (fixed > left || !is_valid_utf8({reinterpret_cast<const char*>(m) + 2, fixed - 2})) fixed = 0;
+                        if (fixed > left || !is_valid_utf8_short({reinterpret_cast<const char*>(m) + 2, fixed - 2})) fixed = 0;
+                    } else if (m[0] == kBool && left >= 2 && m[1] <= 1) {
+                        fixed = 2;
                     }
                     if (fixed == 0 || fixed > left) break;
                     ++seen;
                     all_alike &= alike[m[0]];
                     pos += fixed;
                     ++count;
-                    if (m[0] == kShortText) continue;
+                    if (m[0] == kShortText || m[0] == kBool) continue;
                     // More of the same fixed-size code, four at a time: their header reads do not
                     // wait on one another, as reading one member to find the next does.
                     const std::uint8_t code = m[0];
@@ -348,6 +361,7 @@ private:
 
     const BinaryDecodeLimits& limits_;
     static constexpr std::uint8_t kShortText = 17;
+    static constexpr std::uint8_t kBool = 8;
     const std::array<bool, 256>& alike_ = checked_alike();
     const FirstByteTable& table_ = first_byte_table();
     std::size_t seen_ = 0;

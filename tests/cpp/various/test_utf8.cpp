@@ -21,11 +21,12 @@ TEST(Utf8, LossyCopyReplacesEachMaximalIllFormedPart) {
     for (const auto& c : cases) {
         EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
         EXPECT_EQ(is_valid_utf8(c.in), c.valid) << c.in;
+        EXPECT_EQ(is_valid_utf8_short(c.in), c.valid) << c.in;
     }
 }
 
-// Long ASCII runs are passed over in blocks: a fault is still found wherever it falls in or
-// after a block, and a character split across a block's edge is still read whole.
+// ASCII runs are passed over in blocks of 16 and 8: a fault is still found wherever it falls in
+// or after a block, and a character split across a block's edge is still read whole.
 TEST(Utf8, FaultsAtEveryPlaceAroundAsciiBlocks) {
     for (std::size_t at = 0; at < 40; ++at) {
         for (std::size_t total : {at + 1, at + 5, std::size_t{48}}) {
@@ -33,10 +34,12 @@ TEST(Utf8, FaultsAtEveryPlaceAroundAsciiBlocks) {
             std::string s(total, 'a');
             s[at] = '\xff';
             EXPECT_FALSE(is_valid_utf8(s)) << at << " " << total;
+            EXPECT_FALSE(is_valid_utf8_short(s)) << at << " " << total;
             std::string t(total + 1, 'a');
             t[at] = '\xc3';  // "é": two bytes, possibly across a block's edge
             t[at + 1] = '\xa9';
             EXPECT_TRUE(is_valid_utf8(t)) << at << " " << total;
+            EXPECT_TRUE(is_valid_utf8_short(t)) << at << " " << total;
             t[at + 1] = 'a';  // a lead byte without its continuation
             EXPECT_FALSE(is_valid_utf8(t)) << at << " " << total;
         }
