@@ -57,6 +57,8 @@ PyRef new_value_object(PyTypeObject* type, const layout_types::Any0_& value);
 std::uint64_t value_objects_made_this_thread() noexcept;
 // A new object of the value class of the handle's layout.
 PyRef into_py(const layout_types::Any0_& value);
+// An entity as an object of its held form's own class (Python never sees the union).
+inline PyRef into_py(const layout_types::Entity_& entity) { return into_py(layout_types::to_any0(entity)); }
 // The same from a thread that may not hold the interpreter lock; never fails.
 PyObject* qel_value_to_py_object(const layout_types::Any0_& value);
 
