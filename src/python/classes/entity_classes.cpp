@@ -19,18 +19,10 @@ using layout_types::Any0_;
 using layout_types::Any0Variant;
 using layout_types::EntityType_;
 using identity_protocol::Compare;
+using identity_protocol::entity_type_argument;
+using identity_protocol::held;
 using scalar_protocol::str_object;
 using scalar_protocol::value_of;
-
-template <class L>
-L held(PyObject* self) {
-    return *value_of(self).as<L>();
-}
-
-EntityType_ entity_type_argument(const CallArguments& a, std::size_t i) {
-    PyObject* o = a.instance(i, value_class(Any0Variant::EntityType));
-    return held<EntityType_>(o);
-}
 
 // EntityType_
 
@@ -62,11 +54,6 @@ PyRef entity_unidentified_new(PyTypeObject* type, PyObject* args, PyObject* kwar
     static constexpr const char* kParams[] = {"entity_type"};
     CallArguments a = bind_arguments("EntityUnidentified_", kParams, args, kwargs);
     return scalar_protocol::new_object(type, Any0_::from(layout_types::EntityUnidentified_::new_(entity_type_argument(a, 0))));
-}
-
-template <class L>
-PyRef entity_entity_type(PyObject* self, PyObject*) {
-    return into_py(Any0_::from(held<L>(self)._entity_type()));
 }
 
 // EntityUid_
@@ -151,7 +138,7 @@ QEL_PY_CLASS(MinusEntityType_, kit) {
 QEL_PY_CLASS(EntityUnidentified_, kit) {
     identity_protocol::add_identity_protocol<Any0Variant::EntityUnidentified, Compare::Semantic>(
         kit, "EntityUnidentified_(entity_type)\n--\n\n");
-    kit.method<&entity_entity_type<layout_types::EntityUnidentified_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<layout_types::EntityUnidentified_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .new_<&entity_unidentified_new>()
         .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>());
 }
@@ -159,7 +146,7 @@ QEL_PY_CLASS(EntityUnidentified_, kit) {
 QEL_PY_CLASS(EntityUid_, kit) {
     identity_protocol::add_identity_protocol<Any0Variant::EntityUid, Compare::Semantic>(kit,
                                                                                         "EntityUid_(entity_type, uid)\n--\n\n");
-    kit.method<&entity_entity_type<layout_types::EntityUid_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<layout_types::EntityUid_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&entity_uid_uid>("_uid", "_uid($self)\n--\n\n")
         .new_<&entity_uid_new>()
         .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>())
@@ -170,7 +157,7 @@ QEL_PY_CLASS(EntityUid_, kit) {
 QEL_PY_CLASS(EntityLocalName_, kit) {
     identity_protocol::add_identity_protocol<Any0Variant::EntityLocalName, Compare::Semantic>(
         kit, "EntityLocalName_(entity_type, local_name)\n--\n\n");
-    kit.method<&entity_entity_type<layout_types::EntityLocalName_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<layout_types::EntityLocalName_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&entity_local_name_local_name>("_local_name", "_local_name($self)\n--\n\n")
         .new_<&entity_local_name_new>()
         .slot(Py_tp_getattro, entry_pointer<&identity_protocol::fieldless_getattr>())

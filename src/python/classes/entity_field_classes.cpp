@@ -22,17 +22,10 @@ using layout_types::EntityType_;
 using layout_types::EntityUidFields_;
 using layout_types::EntityUnidentifiedFields_;
 using identity_protocol::Compare;
+using identity_protocol::entity_type_argument;
+using identity_protocol::held;
 using scalar_protocol::str_object;
 using scalar_protocol::value_of;
-
-template <class L>
-L held(PyObject* self) {
-    return *value_of(self).as<L>();
-}
-
-EntityType_ entity_type_argument(const CallArguments& a, std::size_t i) {
-    return held<EntityType_>(a.instance(i, value_class(Any0Variant::EntityType)));
-}
 
 template <class L>
 PyRef made(PyTypeObject* type, std::expected<L, std::string> e) {
@@ -108,11 +101,6 @@ PyRef items_iterator(PyObject* self, PyObject*) {
                                          layout_types::dict_item_region(held<L>(self).inner_fields_from_uncounted_reference())));
 }
 
-template <class L>
-PyRef entity_type(PyObject* self, PyObject*) {
-    return into_py(Any0_::from(held<L>(self)._entity_type()));
-}
-
 PyRef uid_text(PyObject* self, PyObject*) { return str_object(held<EntityUidFields_>(self)._uid()); }
 
 PyRef to_entity_uid(PyObject* self, PyObject*) { return into_py(Any0_::from(held<EntityUidFields_>(self).to_EntityUid_())); }
@@ -161,7 +149,7 @@ QEL_PY_CLASS(EntityUnidentifiedFields_, kit) {
     using L = EntityUnidentifiedFields_;
     identity_protocol::add_identity_protocol<Any0Variant::EntityUnidentifiedFields, Compare::Semantic>(
         kit, "EntityUnidentifiedFields_(entity_type, fields)\n--\n\n");
-    kit.method<&entity_type<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&items_iterator<L>>("_items_for_monkey_patching_", "_items_for_monkey_patching_($self)\n--\n\n")
         .method<&keys_iterator<L>>("_keys", kUnderscoreKeysDoc)
         .method<&keys<L>>("keys", kKeysDoc)
@@ -175,7 +163,7 @@ QEL_PY_CLASS(EntityUidFields_, kit) {
     using L = EntityUidFields_;
     identity_protocol::add_identity_protocol<Any0Variant::EntityUidFields, Compare::Semantic>(
         kit, "EntityUidFields_(entity_type, uid, fields)\n--\n\n");
-    kit.method<&entity_type<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&uid_text>("_uid", "_uid($self)\n--\n\n")
         .method<&items_iterator<L>>("_items_for_monkey_patching_", "_items_for_monkey_patching_($self)\n--\n\n")
         .method<&keys_iterator<L>>("_keys", "_keys($self)\n--\n\n")
@@ -193,7 +181,7 @@ QEL_PY_CLASS(EntityLocalNameFields_, kit) {
     using L = EntityLocalNameFields_;
     identity_protocol::add_identity_protocol<Any0Variant::EntityLocalNameFields, Compare::Semantic>(
         kit, "EntityLocalNameFields_(entity_type, local_name, fields)\n--\n\n");
-    kit.method<&entity_type<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&items_iterator<L>>("_items_for_monkey_patching_", "_items_for_monkey_patching_($self)\n--\n\n")
         .method<&keys_iterator<L>>("_keys", "_keys($self)\n--\n\n")
         .method<&keys<L>>("keys", kKeysDoc)

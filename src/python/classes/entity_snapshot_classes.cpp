@@ -22,13 +22,9 @@ using layout_types::EntitySnapshotFields_;
 using layout_types::EntitySnapshotPartialFields_;
 using layout_types::EntityType_;
 using identity_protocol::Compare;
+using identity_protocol::held;
 using scalar_protocol::str_object;
 using scalar_protocol::value_of;
-
-template <class L>
-L held(PyObject* self) {
-    return *value_of(self).as<L>();
-}
 
 Any0_ nil_value() {
     static const std::uint8_t kNil[2] = {7, 0};
@@ -135,10 +131,6 @@ PyRef partial_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 }
 
 template <class L>
-PyRef entity_type(PyObject* self, PyObject*) {
-    return into_py(Any0_::from(held<L>(self)._entity_type()));
-}
-template <class L>
 PyRef uid(PyObject* self, PyObject*) {
     return str_object(held<L>(self)._uid());
 }
@@ -150,7 +142,7 @@ PyRef hash_string(PyObject* self, PyObject*) { return str_object(held<EntityHash
 
 template <class L>
 void add_family_methods(ClassKit& kit) {
-    kit.method<&entity_type<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc);
+    kit.method<&identity_protocol::entity_type_method<L>>("_entity_type", identity_protocol::kEntityTypeMethodDoc);
     if constexpr (std::is_same_v<L, EntityHashedPartialFields_>)
         kit.method<&hash_string>("_hash", "_hash($self)\n--\n\n");
     else
@@ -164,7 +156,7 @@ void add_family_methods(ClassKit& kit) {
 QEL_PY_CLASS(EntitySnapshot_, kit) {
     identity_protocol::add_identity_protocol<Any0Variant::EntitySnapshot, Compare::Semantic>(
         kit, "EntitySnapshot_(entity_type, uid)\n--\n\n");
-    kit.method<&entity_type<EntitySnapshot_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
+    kit.method<&identity_protocol::entity_type_method<EntitySnapshot_>>("_entity_type", identity_protocol::kEntityTypeMethodDoc)
         .method<&uid<EntitySnapshot_>>("_uid", "_uid($self)\n--\n\n")
         .new_<&snapshot_new>();
 }

@@ -16,7 +16,7 @@ using identity_protocol::add_identity_protocol;
 // The wrapped value as a new object of its own class; the shelf marks hand over a copy.
 template <class Mark>
 PyRef wrapped_entity(PyObject* self, PyObject*) {
-    return into_py(Any0_::from(scalar_protocol::value_of(self).as<Mark>()->entity()));
+    return into_py(Any0_::from(identity_protocol::held<Mark>(self).entity()));
 }
 
 template <class Mark>
@@ -26,7 +26,7 @@ void add_mark(ClassKit& kit) {
 }
 
 PyRef refined_entity_type(PyObject* self, PyObject*) {
-    return into_py(Any0_::from(scalar_protocol::value_of(self).as<layout_types::MinusRefinedEntityType_>()->entity_type()));
+    return into_py(Any0_::from(identity_protocol::held<layout_types::MinusRefinedEntityType_>(self).entity_type()));
 }
 
 }  // namespace

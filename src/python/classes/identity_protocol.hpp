@@ -56,6 +56,24 @@ void add_identity_protocol(ClassKit& kit, const char* class_doc = nullptr) {
     else kit.no_constructor();
 }
 
+// The layout handle an object of an identity class holds (the receiver's class is the layout's).
+template <class L>
+L held(PyObject* self) {
+    return *scalar_protocol::value_of(self).as<L>();
+}
+
+// A constructor's entity type argument: an `EntityType_` object, or the binding layer's type
+// error naming the parameter.
+inline layout_types::EntityType_ entity_type_argument(const CallArguments& a, std::size_t i) {
+    return held<layout_types::EntityType_>(a.instance(i, value_class(layout_types::Any0Variant::EntityType)));
+}
+
+// `_entity_type` of every entity form: a new `EntityType_` object with the entity's token.
+template <class L>
+PyRef entity_type_method(PyObject* self, PyObject*) {
+    return into_py(layout_types::Any0_::from(held<L>(self)._entity_type()));
+}
+
 inline constexpr const char* kEntityTypeMethodDoc =
     "_entity_type($self)\n--\n\n"
     "Fields for this atom type can be accessed via x.field_name.\n"
