@@ -216,6 +216,37 @@ void put_number(mem::BufferControl& bc, std::uint8_t code, T x) {
     bc.current += 1 + sizeof(T);
 }
 
+// An exact float, an exact int that fits 64 bits or an exact str that encodes, written at the
+// cursor as `write_py_item` writes it; false for anything else, with nothing written and no error
+// left set. Converting these runs no Python code.
+bool write_plain_item(mem::BufferControl& bc, PyObject* obj) {
+    PyTypeObject* type = Py_TYPE(obj);
+    if (type == &PyFloat_Type) {
+        put_number(bc, 16, PyFloat_AsDouble(obj));
+        return true;
+    }
+    if (type == &PyLong_Type) {
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+        if (!overflow && !(v == -1 && PyErr_Occurred())) {
+            if (v >= INT32_MIN && v <= INT32_MAX) put_number(bc, 10, static_cast<std::int32_t>(v));
+            else put_number(bc, 11, static_cast<std::int64_t>(v));
+            return true;
+        }
+        PyErr_Clear();
+        return false;
+    }
+    if (type == &PyUnicode_Type) {
+        Py_ssize_t n = 0;
+        if (const char* s = PyUnicode_AsUTF8AndSize(obj, &n)) {
+            mem::write_into(bc, std::string_view(s, static_cast<std::size_t>(n)));
+            return true;
+        }
+        PyErr_Clear();
+    }
+    return false;
+}
+
 // The items of an exact list or tuple as one array at the cursor.
 std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq, bool is_list) {
     mem::BufferControl n = mem::nested(bc);
@@ -231,13 +262,15 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
         while (n.room() < want) n.grow();
     }
     if (is_list) {
-        // By index, reading the length again before each item, as the list's iterator does:
-        // Python code run while items convert may grow or shrink the list. Each item is held
-        // while it converts, in case that code drops it from the list.
-        for (Py_ssize_t i = 0; i < PyList_Size(seq); ++i) {
+        // By index, reading the length again after each item that may run Python code, as the
+        // list's iterator reads it before each item: that code may grow or shrink the list. Each
+        // such item is held while it converts, in case that code drops it from the list.
+        Py_ssize_t len = PyList_Size(seq);
+        for (Py_ssize_t i = 0; i < len; ++i) {
             PyObject* item = PyList_GetItem(seq, i);
             if (!item) return take_python_error_text();
             if (!items_level) items_level.emplace(" while converting a Python object to a value");
+            if (write_plain_item(n, item)) continue;
             Py_INCREF(item);
             std::optional<std::string> failure;
             try {
@@ -249,6 +282,7 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
             }
             Py_DECREF(item);
             if (failure) return failure;
+            len = PyList_Size(seq);
         }
     } else {
         const Py_ssize_t len = PyTuple_Size(seq);
@@ -256,6 +290,7 @@ std::optional<std::string> write_sequence(mem::BufferControl& bc, PyObject* seq,
             PyObject* item = PyTuple_GetItem(seq, i);
             if (!item) return take_python_error_text();
             if (!items_level) items_level.emplace(" while converting a Python object to a value");
+            if (write_plain_item(n, item)) continue;
             if (auto failure = write_py_item(n, item)) return "ValueError: " + item_failure(item, *failure);
         }
     }
