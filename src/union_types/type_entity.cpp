@@ -168,14 +168,17 @@ template std::expected<EntityUnidentifiedFields_, ErrorWithoutUID_> Entity_::_ge
 template std::expected<TX_, ErrorWithoutUID_> Entity_::_get<TX_>(std::string_view) const;
 template std::expected<Time_, ErrorWithoutUID_> Entity_::_get<Time_>(std::string_view) const;
 
+// Every form with fields walks its fields dict, the snapshot and hashed forms included.
 std::optional<IteratorKeysDict1> Entity_::_keys() const {
-    if (!entity_fields(*this)) return std::nullopt;
-    return keys();
+    auto fields = entity_fields(*this);
+    if (!fields) return std::nullopt;
+    return IteratorKeysDict1(dict_item_region(*fields));
 }
 
 std::optional<IteratorItemsDict1> Entity_::_items() const {
-    if (!entity_fields(*this)) return std::nullopt;
-    return items();
+    auto fields = entity_fields(*this);
+    if (!fields) return std::nullopt;
+    return IteratorItemsDict1(dict_item_region(*fields));
 }
 
 std::expected<Entity_, ErrorWithoutUID_> Entity_::insert(std::string_view name, const Any0_& value) const {

@@ -171,8 +171,16 @@ TEST_F(EntityUnion, FieldReads) {
         ASSERT_EQ(a.has_value(), has_fields);
         if (has_fields) EXPECT_EQ(a->variant(), Any0Variant::Int32);
         EXPECT_FALSE(forms[i].get(String_::new_("b")));
-        EXPECT_EQ(forms[i]._keys().has_value(), has_fields);
-        EXPECT_EQ(forms[i]._items().has_value(), has_fields);
+        auto keys = forms[i]._keys();
+        auto items = forms[i]._items();
+        ASSERT_EQ(keys.has_value(), has_fields);
+        ASSERT_EQ(items.has_value(), has_fields);
+        if (has_fields) {
+            EXPECT_EQ(keys->next()->narrow<String_>()->as_str(), "a");
+            EXPECT_FALSE(keys->next());
+            EXPECT_EQ(items->next()->second.variant(), Any0Variant::Int32);
+            EXPECT_FALSE(items->next());
+        }
         if (has_fields) EXPECT_EQ(forms[i]._get<Int_>("a")->member, static_cast<std::uint8_t>(IntMember::Int32));
         // The name is shown in its quoted debug form, whatever the entity's form.
         auto missing = forms[i]._get<String_>("x");
@@ -183,9 +191,6 @@ TEST_F(EntityUnion, FieldReads) {
     auto quoted = forms[5]._get<String_>("a\"b\n");
     EXPECT_EQ(error_fields(quoted.error()), (Fields{{"what", "key: \"a\\\"b\\n\""}}));
 
-    auto keys = *forms[5]._keys();
-    EXPECT_EQ(keys.next()->narrow<String_>()->as_str(), "a");
-    EXPECT_FALSE(keys.next());
     const Entity_ empty = entity_of(*EntityUidFields_::new_(type12345(), kUidText, fields_of(pool, dict1({}))));
     EXPECT_FALSE(empty._keys()->next());
 }
