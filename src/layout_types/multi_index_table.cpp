@@ -41,6 +41,25 @@ bool all_ff(const std::uint8_t* p, std::size_t width) noexcept {
     return std::all_of(p, p + width, [](std::uint8_t b) { return b == 0xFF; });
 }
 
+// Linear probing over 2^bits slots from the key's home slot (hash AND (2^bits - 1)), wrapping
+// after the last: the one slot order that the builder writes and the lookups read, each slot
+// visited at most once.
+class ProbeSequence {
+public:
+    ProbeSequence(std::uint64_t hash, std::uint64_t bits) noexcept
+        : mask_((std::uint64_t{1} << bits) - 1), slot_(hash & mask_) {}
+    std::optional<std::uint64_t> next() noexcept {
+        if (visited_ > mask_) return std::nullopt;
+        ++visited_;
+        const std::uint64_t s = slot_;
+        slot_ = (slot_ + 1) & mask_;
+        return s;
+    }
+
+private:
+    std::uint64_t mask_, slot_, visited_ = 0;
+};
+
 ValueBytes bytes_of(const MultiIndexTable_& t) { return Any0_::from(t).to_bytes(); }
 
 Any0_ string_value(std::string_view text) { return to_any0(union_types::to_String(std::string(text))); }
@@ -301,15 +320,16 @@ MitResult<Block> unique_block(const IndexSpec& spec, std::span<const std::uint32
     std::vector<std::uint64_t> slot_hash(slots, 0);
     for (std::uint64_t r = 0; r < row_count; ++r) {
         const std::uint64_t h = standard_hash(keys[r]);
-        for (std::uint64_t s = h & (slots - 1);; s = (s + 1) & (slots - 1)) {
-            std::uint8_t* slot = probe.data() + s * w;
+        ProbeSequence seq(h, bits);
+        while (auto s = seq.next()) {
+            std::uint8_t* slot = probe.data() + *s * w;
             if (all_ff(slot, w)) {
                 set_le(slot, r, w);
-                slot_hash[s] = h;
+                slot_hash[*s] = h;
                 break;
             }
             const std::uint64_t other = read_le(slot, w);
-            if (slot_hash[s] == h && keys[other] == keys[r]) {
+            if (slot_hash[*s] == h && keys[other] == keys[r]) {
                 MitError e{MitError::Kind::DuplicateUniqueValue, {}, spec.selector, other};
                 return std::unexpected(std::move(e));
             }
@@ -358,8 +378,9 @@ MitResult<Block> non_unique_block(std::span<const std::uint32_t> positions, cons
     const std::uint64_t lists_start = table_start + s * slots;
     std::vector<std::uint8_t> probe(s * slots, 0xFF);
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-        for (std::uint64_t at = groups[gi].hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
-            std::uint8_t* slot = probe.data() + at * s;
+        ProbeSequence seq(groups[gi].hash, bits);
+        while (auto at = seq.next()) {
+            std::uint8_t* slot = probe.data() + *at * s;
             if (!all_ff(slot, s)) continue;
             set_le(slot, lists_start + posting_at[gi], s);
             break;
@@ -590,11 +611,10 @@ struct Probe {
     std::uint8_t code;
     std::vector<std::uint32_t> positions;
     std::vector<std::uint8_t> key;
-    std::uint64_t home;
+    std::uint64_t hash;
 };
 
-MitResult<Probe> open_block(const MultiIndexTable_& t, const IndexSelector& selector, const Any0_& key,
-                            bool key_first) {
+MitResult<Probe> open_block(const MultiIndexTable_& t, const IndexSelector& selector, const Any0_& key) {
     const std::string shown = selector_display(selector);
     auto c = mit_index_offset(t, selector);
     if (!c) return std::unexpected(c.error());
@@ -608,7 +628,6 @@ MitResult<Probe> open_block(const MultiIndexTable_& t, const IndexSelector& sele
     if (p.u < 16 || p.u > total - *c)
         return std::unexpected(MitError::layout(fmt::format("invalid index size for {}", shown)));
     p.code = p.block[6];
-    (void)key_first;
     p.n = p.block[7];
     p.w = p.block[9];
     if ((p.w != 1 && p.w != 2 && p.w != 4 && p.w != 8) || p.n < 1 || 16 + 4 * p.n > p.u)
@@ -619,7 +638,7 @@ MitResult<Probe> open_block(const MultiIndexTable_& t, const IndexSelector& sele
     auto k = canonical_lookup_key(key, static_cast<std::uint32_t>(p.n));
     if (!k) return std::unexpected(k.error());
     p.key = encoding(*k);
-    p.home = standard_hash(p.key) & ((std::uint64_t{1} << p.bits) - 1);
+    p.hash = standard_hash(p.key);
     return p;
 }
 
@@ -630,8 +649,9 @@ MitResult<std::optional<std::uint64_t>> probe_unique(const Probe& p, const std::
     using U = unsigned __int128;
     if (U(g) + U(p.w) * slots > p.u)
         return std::unexpected(MitError::layout(fmt::format("unique index probe table for {} exceeds index size", shown)));
-    for (std::uint64_t i = 0, s = p.home; i < slots; ++i, s = (s + 1) & (slots - 1)) {
-        const std::uint8_t* slot = p.block + g + s * p.w;
+    ProbeSequence seq(p.hash, p.bits);
+    while (auto s = seq.next()) {
+        const std::uint8_t* slot = p.block + g + *s * p.w;
         if (all_ff(slot, p.w)) return std::optional<std::uint64_t>{};
         const std::uint64_t r = read_le(slot, p.w);
         auto range = unique_key_data_range(p.block, p.u, slots, p.w, p.entries, g, r);
@@ -660,8 +680,9 @@ MitResult<std::vector<std::uint64_t>> probe_non_unique(const MultiIndexTable_& t
             MitError::layout(fmt::format("non-unique index probe table for {} exceeds index size", shown)));
     auto rows = rows_of(t);
     const std::uint64_t row_count = rows ? rows->length() : 0;
-    for (std::uint64_t i = 0, at = p.home; i < slots; ++i, at = (at + 1) & (slots - 1)) {
-        const std::uint8_t* slot = p.block + m + at * s;
+    ProbeSequence seq(p.hash, p.bits);
+    while (auto at = seq.next()) {
+        const std::uint8_t* slot = p.block + m + *at * s;
         if (all_ff(slot, s)) return std::vector<std::uint64_t>{};
         const std::uint64_t off = read_le(slot, s);
         if (U(p.u) < U(off) + p.w + 12)
@@ -691,7 +712,7 @@ MitResult<std::vector<std::uint64_t>> probe_non_unique(const MultiIndexTable_& t
 
 MitResult<std::vector<std::uint64_t>> mit_matching_row_ids_by_index(const MultiIndexTable_& t,
                                                                      const IndexSelector& selector, const Any0_& key) {
-    auto p = open_block(t, selector, key, true);
+    auto p = open_block(t, selector, key);
     if (!p) return std::unexpected(p.error());
     const std::string shown = selector_display(selector);
     if (p->code == 3) {
@@ -706,7 +727,7 @@ MitResult<std::vector<std::uint64_t>> mit_matching_row_ids_by_index(const MultiI
 
 MitResult<std::optional<std::uint64_t>> mit_row_id_by(const MultiIndexTable_& t, const IndexSelector& selector,
                                                       const Any0_& key) {
-    auto p = open_block(t, selector, key, false);
+    auto p = open_block(t, selector, key);
     if (!p) return std::unexpected(p.error());
     if (p->code == 3) return probe_unique(*p, selector_display(selector));
     auto ids = mit_matching_row_ids_by_index(t, selector, key);
