@@ -19,7 +19,7 @@
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 #include "fx/type_store_manager/local_stores.hpp"
-#include "fx/type_store_manager/parent_request_pending.hpp"
+#include "fx/type_store_manager/parent_request.hpp"
 #include "kit/lazy_cell.hpp"
 #include "kit/panic.hpp"
 

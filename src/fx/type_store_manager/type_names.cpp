@@ -7,7 +7,7 @@
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 #include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "fx/type_store_manager/local_stores.hpp"
-#include "fx/type_store_manager/parent_request_pending.hpp"
+#include "fx/type_store_manager/parent_request.hpp"
 
 namespace qel::fx::type_store_manager {
 namespace {

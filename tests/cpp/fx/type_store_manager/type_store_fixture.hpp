@@ -14,7 +14,7 @@
 
 #include "fx/log_store/log_store.hpp"
 #include "fx/type_store_manager/entity_type_encodings.hpp"
-#include "fx/type_store_manager/parent_request_pending.hpp"
+#include "fx/type_store_manager/parent_request.hpp"
 #include "fx/type_store_manager/type_names.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "union_types/type_string.hpp"

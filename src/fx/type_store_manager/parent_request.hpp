@@ -1,9 +1,8 @@
 #pragma once
-// TEMPORARY SEAM (see docs/architecture.md, "Temporary seams"): the request to the local
-// supervisor process. No supervisor exists yet, so the default handler answers every request with
-// the error value of a missing connection; the type store then fails or generates as its policy
-// says. The request layer replaces the handler (and these plain structs become FX instances and
-// reply values) when it exists; tests install their own handler to play the parent.
+// The requests the type store sends to the local supervisor process, as plain structs: the store
+// reads replies field by field, and its tests play the parent by installing a handler. Without a
+// handler the request goes to the supervisor connection as an effect instance, and the reply
+// value is read into a `ParentReply`.
 #include <expected>
 #include <functional>
 #include <string>
@@ -57,7 +56,8 @@ using ParentRequestHandler =
 std::expected<ParentReply, ErrorWithoutUID_> send_request_to_pelmarix(const ParentRequest& request,
                                                                double timeout_seconds);
 
-// Replaces the handler behind `send_request_to_pelmarix`; an empty function restores the default.
+// Replaces the handler behind `send_request_to_pelmarix` (tests); an empty function restores the
+// supervisor connection.
 void install_parent_request_handler(ParentRequestHandler handler);
 
 }  // namespace qel::fx::type_store_manager
