@@ -55,7 +55,7 @@ IDENTITY_CLASSES = {
 
 
 def run_python(code, **kwargs):
-    env = dict(os.environ)
+    env = kwargs.pop("env", dict(os.environ))
     return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True,
                           text=True, env=env, **kwargs)
 
@@ -141,14 +141,41 @@ def test_reimport_returns_the_module_made_first():
 
 
 def test_import_starts_no_thread():
+    # The module entry alone (the shared object loaded first, then the entry run), and the whole
+    # import of an ephemeral process, which makes no attempt to reach a supervisor.
+    out = run_python("""
+        import ctypes, importlib.machinery, importlib.util, os
+        path = os.path.join(importlib.util.find_spec('qel').submodule_search_locations[0],
+                            'qel.abi3.so')
+        ctypes.CDLL(path)
+        loader = importlib.machinery.ExtensionFileLoader('qel.qel', path)
+        spec = importlib.util.spec_from_loader('qel.qel', loader)
+        before = len(os.listdir('/proc/self/task'))
+        importlib.util.module_from_spec(spec)
+        print(before, len(os.listdir('/proc/self/task')))
+    """, check=True)
+    before, after = out.stdout.split()
+    assert before == after
     out = run_python("""
         import os
         before = len(os.listdir('/proc/self/task'))
         import qel
         print(before, len(os.listdir('/proc/self/task')))
-    """, check=True)
+    """, check=True, env={**os.environ, "QEL_EPHEMERAL": "1"})
     before, after = out.stdout.split()
     assert before == after
+
+
+def test_import_without_a_supervisor_is_silent_and_does_not_wait_for_it(tmp_path):
+    # Nothing listens on the socket: the import starts the one attempt thread and returns while
+    # the attempt is still running (it gives up only after half a second).
+    out = run_python("""
+        import qel
+        run = qel.QelOpEmptyUID_("🧊-b7ccd6b3423b30293645-547665765756754367657671")
+        print(run(qel.FXSymbolType_().PelmarixStatus())["state"], end="")
+    """, check=True, env={**os.environ, "QEL_PELMARIX_SOCKET": str(tmp_path / "none.sock")})
+    assert out.stderr == ""
+    assert out.stdout == "connecting"
 
 
 @pytest.mark.skipif(shutil.which("strace") is None, reason="needs strace")

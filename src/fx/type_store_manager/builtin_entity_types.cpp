@@ -86,6 +86,14 @@ std::optional<std::string_view> builtin_relation_type_name(const RelationTypeTok
     return kBuiltinRelationTypes[*i].name;
 }
 
+void for_each_builtin_entity_type(const std::function<void(std::string_view, const EntityTypeToken&)>& visit) {
+    for (const auto& b : kBuiltinEntityTypes) visit(b.name, b.token);
+}
+
+void for_each_builtin_relation_type(const std::function<void(std::string_view, const RelationTypeToken&)>& visit) {
+    for (const auto& b : kBuiltinRelationTypes) visit(b.name, b.token);
+}
+
 std::string ent_enum_text(std::uint64_t discriminant, std::string_view entity_debug_text) {
     if (auto name = ent_enum_member_name(discriminant))
         return fmt::format("{0}({0}({1}))", *name, entity_debug_text);

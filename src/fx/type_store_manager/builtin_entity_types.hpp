@@ -4,6 +4,7 @@
 //
 // These lookups are on the hot path of nearly every constructor: they read immutable tables only,
 // take no lock and allocate nothing.
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ std::optional<EntityTypeToken> builtin_entity_type_token(std::string_view name) 
 std::optional<EntityTypeToken> builtin_entity_type_token_by_bisection(std::string_view name) noexcept;
 // The name of a built-in entity type token, or nothing (bisection over the token values).
 std::optional<std::string_view> builtin_entity_type_name(const EntityTypeToken& token) noexcept;
+
+// Every built-in entity type, then every embedded relation type, in table order.
+void for_each_builtin_entity_type(const std::function<void(std::string_view, const EntityTypeToken&)>& visit);
+void for_each_builtin_relation_type(const std::function<void(std::string_view, const RelationTypeToken&)>& visit);
 
 // The embedded relation types, both directions.
 std::optional<RelationTypeToken> builtin_relation_type_token(std::string_view name) noexcept;

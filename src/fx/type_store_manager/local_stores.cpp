@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -80,6 +81,11 @@ public:
         return it->second;
     }
     // A dictionary insert replaces the value under an existing key; so does this.
+    // The write-backs, copied out first so that no lock is held while `visit` runs.
+    std::vector<std::pair<std::string, EntityTypeToken>> written() {
+        auto g = maps_.lock_or_panic();
+        return {g->forward.begin(), g->forward.end()};
+    }
     void insert(std::string_view name, const EntityTypeToken& token) {
         auto g = maps_.lock_or_panic();
         g->forward.insert_or_assign(std::string(name), token);
@@ -145,6 +151,22 @@ std::optional<std::string> local_relation_type_db_name(const RelationTypeToken& 
 }
 void local_relation_type_db_insert(std::string_view name, const RelationTypeToken& token) {
     relation_db().insert(name, token);
+}
+
+void for_each_local_entity_type_pair(const std::function<void(std::string_view, const EntityTypeToken&)>& visit) {
+    for_each_builtin_entity_type(visit);
+    for (const auto& [name, token] : entity_db().written()) visit(name, token);
+    std::vector<std::pair<std::string, EntityTypeToken>> generated;
+    if (auto* cache = g_generated_cache.load(std::memory_order_acquire)) {
+        auto g = cache->lock_or_panic();
+        generated.assign(g->forward.begin(), g->forward.end());
+    }
+    for (const auto& [name, token] : generated) visit(name, token);
+}
+
+void for_each_local_relation_type_pair(const std::function<void(std::string_view, const RelationTypeToken&)>& visit) {
+    for_each_builtin_relation_type(visit);
+    for (const auto& [name, token] : relation_db().written()) visit(name, token);
 }
 
 std::optional<EntityTypeToken> generated_cache_lookup_forward(std::string_view name) {

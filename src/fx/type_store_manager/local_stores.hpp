@@ -11,6 +11,7 @@
 // subsystem; until it exists they are TEMPORARY SEAMS (docs/architecture.md): the local database
 // answers from the built-in table with the same tokens and keeps write-backs in memory, and the
 // vault cache is never read or written.
+#include <functional>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -36,6 +37,12 @@ void local_relation_type_db_insert(std::string_view name, const RelationTypeToke
 
 // ---- Generated cache ----------------------------------------------------------------------------
 // Both answer "not found" without taking any lock until the first registration.
+// Every pair the local entity-type database holds (its built-in content, then its write-backs),
+// then every pair of the generated cache; a name may come twice.
+void for_each_local_entity_type_pair(const std::function<void(std::string_view, const EntityTypeToken&)>& visit);
+// Every pair the local relation-type database holds.
+void for_each_local_relation_type_pair(const std::function<void(std::string_view, const RelationTypeToken&)>& visit);
+
 std::optional<EntityTypeToken> generated_cache_lookup_forward(std::string_view name);
 std::optional<std::string> generated_cache_lookup_reverse(const EntityTypeToken& token);
 

@@ -1,10 +1,14 @@
 // The effects that ask the type store about one name or token. A handler checks its fields, asks
 // exactly one store operation and hands its answer, or its error value, back unchanged.
 #include "fx/effect_dispatch/handler_convention.hpp"
+#include <map>
+
 #include "fx/type_store_manager/entity_type_encodings.hpp"
+#include "fx/type_store_manager/local_stores.hpp"
 #include "fx/type_store_manager/relation_types.hpp"
 #include "fx/type_store_manager/type_names.hpp"
 #include "various/memory/builders.hpp"
+#include "various/memory/dict3_builder.hpp"
 
 namespace qel::fx::type_store_manager {
 namespace {
@@ -50,6 +54,25 @@ Any0_ encoding_effect(const layout_types::Entity_& entity, std::string_view effe
     return token_bytes(*token);
 }
 
+// The local cache as a Dict in both directions, as the local database keeps it: each name maps
+// to its five token bytes and the token bytes map back to the name. A name that two stores hold
+// appears once.
+template <class ForEach>
+Any0_ snapshot_effect(const layout_types::Entity_& entity, std::string_view effect, ForEach&& for_each) {
+    const EffectRequest request(entity, effect);
+    if (auto unexpected = request.unexpected_field({})) return *unexpected;
+    std::map<std::string, EntityTypeToken, std::less<>> pairs;
+    for_each([&](std::string_view name, const EntityTypeToken& token) { pairs.insert_or_assign(std::string(name), token); });
+    mem::Dict3Builder dict;
+    for (const auto& [name, token] : pairs) {
+        const Any0_ bytes = token_bytes(token);
+        const Any0_ text = layout_types::to_any0(layout_types::String_::new_(name));
+        (void)dict.add_key_val_no_duplicate_key_check(text, bytes);  // texts and bytes always hash
+        (void)dict.add_key_val_no_duplicate_key_check(bytes, text);
+    }
+    return Any0_::from(std::move(dict).build());
+}
+
 }  // namespace
 }  // namespace qel::fx::type_store_manager
 
@@ -67,6 +90,11 @@ Any0_ get_entity_type_encoding_handler(const layout_types::Entity_& entity) {
                                 [](std::string_view name) { return tsm::get_entity_type_encoding_inner(name, true); });
 }
 
+Any0_ entity_type_store_local_cache_snapshot_handler(const layout_types::Entity_& entity) {
+    return tsm::snapshot_effect(entity, "EntityTypeStoreLocalCacheSnapshot",
+                                [](const auto& visit) { tsm::for_each_local_entity_type_pair(visit); });
+}
+
 }  // namespace qel::fx::entity_types_interface
 
 namespace qel::fx::relation_types_interface {
@@ -82,6 +110,11 @@ Any0_ get_relation_type_name_handler(const layout_types::Entity_& entity) {
 Any0_ get_relation_type_encoding_handler(const layout_types::Entity_& entity) {
     return tsm::encoding_effect(entity, "GetRelationTypeEncoding",
                                 [](std::string_view name) { return tsm::get_relation_type_encoding(name); });
+}
+
+Any0_ relation_type_store_local_cache_snapshot_handler(const layout_types::Entity_& entity) {
+    return tsm::snapshot_effect(entity, "RelationTypeStoreLocalCacheSnapshot",
+                                [](const auto& visit) { tsm::for_each_local_relation_type_pair(visit); });
 }
 
 }  // namespace qel::fx::relation_types_interface

@@ -87,7 +87,7 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
         built += e.state == FxEntryState::Built;
     }
     EXPECT_EQ(not_implemented, 28u);
-    EXPECT_EQ(built, 9u);
+    EXPECT_EQ(built, 20u);
     for (const auto& e : entries) {
         // Every built handler answers an instance without fields (with a value or its error value);
         // the others stop before anything runs.
