@@ -16,6 +16,7 @@
 
 #include "fx/runtime/graceful_shutdown.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
+#include "kit/async/named_thread.hpp"
 #include "kit/interpreter_lock.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/entity_fields.hpp"
@@ -437,8 +438,10 @@ PelmarixClientState connect_to_pelmarix() {
     }
     notify_changed();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([done] {
-        connect_to_pelmarix_background();
+    // Named so that reports and thread listings tell it apart; a panic ends the attempt, never
+    // the process.
+    std::thread thread = kit::spawn_named_thread("qel-pelmarix-connect", [done] {
+        kit::run_reporting_panics([] { connect_to_pelmarix_background(); });
         done->store(true);
     });
     {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fx/local_socket/record_io.hpp"
+#include "kit/async/named_thread.hpp"
 
 namespace qel::fx::qelnet {
 namespace {
@@ -30,7 +31,7 @@ public:
     Connector(Uid10 uid, Uid10 runtime, std::string path) : uid_(uid), runtime_(runtime), path_(std::move(path)) {}
 
     void start(const std::shared_ptr<Connector>& self) {
-        thread_ = std::thread([self] { self->run(); });
+        thread_ = kit::spawn_named_thread("qel-pelmarix-link", [self] { kit::run_reporting_panics([&] { self->run(); }); });
     }
 
     void stop() {
