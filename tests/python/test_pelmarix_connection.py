@@ -3,8 +3,10 @@ connection's effects and the type-store effects. Each process that connects runs
 its own environment; the test supervisor runs in this process and records what arrives."""
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import textwrap
 import time
 
@@ -375,3 +377,40 @@ def test_a_fresh_snapshot_holds_both_directions_of_every_built_in_type():
         emit(before=before, after=len(after), name=str(after[made]))
     """, None, QEL_EPHEMERAL="1", QEL_UNKNOWN_ENTITY_TYPE="generate")
     assert out == {"before": 3232, "after": 3234, "name": "Quxbaz"}
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs to run a listener as another user")
+def test_a_listener_of_another_user_is_never_spoken_to(tmp_path):
+    shared = tempfile.mkdtemp(prefix="qel-other-user-")
+    os.chmod(shared, 0o777)
+    path = os.path.join(shared, "sup.sock")
+    listener = subprocess.Popen([sys.executable, "-c", textwrap.dedent(f"""
+        import os, socket, sys
+        os.setgid(65534)
+        os.setuid(65534)
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind({path!r})
+        server.listen(8)
+        print("listening", flush=True)
+        while True:
+            conn, _ = server.accept()
+            conn.settimeout(1)
+            try:
+                received = conn.recv(1024)
+            except OSError:
+                received = b""
+            print(len(received), flush=True)
+    """)], stdout=subprocess.PIPE, text=True)
+    try:
+        assert listener.stdout.readline().strip() == "listening"
+        (out,), _ = child("""
+            emit(answer=show(run(FX.GetEntityTypeEncoding(name="Zorblax"))))
+        """, path)
+        time.sleep(1.2)  # the listener reports what the last connection sent
+    finally:
+        listener.kill()
+        received = listener.stdout.read().split()
+        listener.wait()
+        shutil.rmtree(shared, ignore_errors=True)
+    assert out["answer"]["kind"] == "failed"
+    assert received and set(received) == {"0"}  # connected, and closed before any hello

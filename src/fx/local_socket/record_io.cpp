@@ -66,6 +66,19 @@ std::expected<int, std::string> connect_record_socket(const std::string& path) {
         ::close(fd);
         return std::unexpected("connect failed: " + os_error(err));
     }
+    // The socket's path is predictable and may sit in a shared directory, so a process of
+    // another user could be listening there: only a peer of this process's own user is spoken to.
+    ucred peer{};
+    socklen_t peer_size = sizeof(peer);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0) {
+        ::close(fd);
+        return std::unexpected(std::string("connect failed: Could not verify LocalSocket peer credentials"));
+    }
+    if (peer.uid != ::geteuid()) {
+        ::close(fd);
+        return std::unexpected(
+            fmt::format("connect failed: LocalSocket peer uid {} does not match current uid {}", peer.uid, ::geteuid()));
+    }
     // The system's buffer sizes serve when these cannot be set.
     const int size = 262'144;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));

@@ -13,8 +13,8 @@ namespace qel::fx::local_socket {
 
 inline constexpr std::uint64_t kRecordLimit = 67'108'864;
 
-// Connects a stream socket to `path` (blocking) and sets its buffers; the descriptor, or
-// "connect failed: <OS error text>".
+// Connects a stream socket to `path` (blocking), refuses a listener that runs as another user
+// and sets the buffers; the descriptor, or "connect failed: <reason>".
 std::expected<int, std::string> connect_record_socket(const std::string& path);
 
 // Reads one record. None at a clean end of the stream (also inside the length); an error text
