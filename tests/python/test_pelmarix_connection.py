@@ -13,8 +13,9 @@ import time
 import pytest
 
 import qel
-from pelmarix_test_supervisor import (ENTITY_TYPE_GET_OR_CREATE, ENTITY_TYPE_LOOKUP, SUP, TestSupervisor,
-                                      encodings_answer, names_answer)
+from pelmarix_test_supervisor import (ENTITY_TYPE_GET_OR_CREATE, ENTITY_TYPE_LOOKUP, RELATION_TYPE_GET_OR_CREATE,
+                                      RELATION_TYPE_LOOKUP, SUP, TestSupervisor, encodings_answer, entity,
+                                      names_answer)
 
 ZORBLAX = bytes.fromhex("0a0b0c0d0e")
 run = qel.QelOpEmptyUID_("🧊-b7ccd6b3423b30293645-547665765756754367657671")
@@ -110,6 +111,47 @@ def test_names_of_unknown_tokens_come_from_the_supervisor(tmp_path):
     assert out == {"first": "Plumbus", "again": "Plumbus", "encoding": "1405" + token.hex()}
     assert len(lookups) == 1
     assert lookups[0].field_bytes("encoding") == token
+
+
+def test_relation_types_and_refusals_take_the_same_road(tmp_path):
+    path = tmp_path / "sup.sock"
+    likes = bytes.fromhex("55aa55aa01")
+    answers = {
+        RELATION_TYPE_GET_OR_CREATE: lambda r: entity("d93ed0bb6d", encoding=likes),
+        RELATION_TYPE_LOOKUP: lambda r: entity("ba1cca3ef2", name="admires", encoding=r.field_bytes("encoding")),
+        # The service's answer for a key it leaves without a result: a not-found entity.
+        ENTITY_TYPE_GET_OR_CREATE: lambda r: entity("b4e859daed", reason="no token for " + r.field_text("name")),
+    }
+    with TestSupervisor(path, answers) as sup:
+        (out,), _ = child(f"""
+            emit(encoding=b(run(FX.GetRelationTypeEncoding(name="likes_a_lot"))).hex(),
+                 name=str(run(FX.GetRelationTypeName(encoding=bytes.fromhex("0f0e0d0c0b")))),
+                 refused=show(run(FX.GetEntityTypeEncoding(name="Nowhere"))))
+        """, path)
+        lookups = sup.commands(RELATION_TYPE_LOOKUP)
+    assert out["encoding"] == "1405" + likes.hex()
+    assert out["name"] == "admires"
+    assert lookups[0].field_bytes("encoding") == bytes.fromhex("0f0e0d0c0b")
+    assert out["refused"] == {"type": "Error.GetEntityTypeEncoding", "description": "no token for Nowhere"}
+
+
+def test_shutdown_does_not_wait_for_a_hanging_attempt(tmp_path):
+    # The listener takes the connection and never answers the hello: the attempt is still
+    # waiting when the process shuts down, and the process ends normally.
+    import socket
+    path = tmp_path / "mute.sock"
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(str(path))
+    server.listen(8)
+    try:
+        (out,), _ = child("""
+            state = show(run(FX.PelmarixStatus()))["state"]
+            qel._graceful_shutdown()
+            emit(state=state)
+        """, path)
+    finally:
+        server.close()
+    assert out["state"] == "connecting"
 
 
 def test_an_ephemeral_process_never_asks(tmp_path):
