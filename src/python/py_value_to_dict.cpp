@@ -28,11 +28,25 @@ std::string take_exception_message() {
     return s;
 }
 
+// A reference held for the span of one pair's conversion. The interpreter lock is held all the
+// while, so it is given back directly: a PyRef would ask the thread's lock count first, which
+// costs a thread-local lookup per key and per value.
+class HeldForPair {
+public:
+    explicit HeldForPair(PyObject* o) : o_(o) { Py_INCREF(o_); }
+    ~HeldForPair() { Py_DECREF(o_); }
+    HeldForPair(const HeldForPair&) = delete;
+    HeldForPair& operator=(const HeldForPair&) = delete;
+
+private:
+    PyObject* o_;
+};
+
 std::optional<std::string> write_pair(mem::BufferControl& bc, PyObject* key, PyObject* value) {
     // Converting runs Python code that may drop the container's own references.
-    PyRef k = PyRef::borrow(key), v = PyRef::borrow(value);
-    if (auto failure = write_py_value(bc, k.get())) return failure;
-    return write_py_value(bc, v.get());
+    HeldForPair k(key), v(value);
+    if (auto failure = write_py_value(bc, key)) return failure;
+    return write_py_value(bc, value);
 }
 
 std::optional<std::string> write_pairs_of_dict(mem::BufferControl& bc, PyObject* dict) {

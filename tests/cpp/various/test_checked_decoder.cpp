@@ -174,6 +174,17 @@ void random_value(std::mt19937& rng, int depth, Bytes& out) {
 
 }  // namespace
 
+// A value of some MiB is copied whole (its pages mapped ahead of the copy), from any alignment.
+TEST(CheckedDecoder, CopiesLargeValuesWhole) {
+    for (std::size_t n : {std::size_t{3} << 20, (std::size_t{1} << 20) + 4093}) {
+        Bytes b = {22};
+        put_u64(b, n);
+        for (std::size_t i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(i * 7 + i / 4096));
+        EXPECT_EQ(decoder_outcome(b), reference_outcome(b));
+        EXPECT_EQ(decoder_outcome(b), "ok " + std::to_string(static_cast<int>(qel::layout_types::Any0Variant::BytesLong)));
+    }
+}
+
 // The walk vouches for most inputs so that the nested check is not run twice; whole, cut short or
 // with a byte changed, every input must still get exactly the answer of the two steps in turn.
 TEST(CheckedDecoder, AnswersAsTheWalkThenTheNestedCheck) {
