@@ -4,7 +4,9 @@
 #include <atomic>
 #include <exception>
 #include <expected>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,9 +35,22 @@ private:
     friend class PoisonMutex<T>;
     explicit PoisonGuard(PoisonMutex<T>* owner)
         : owner_(owner), lock_(owner->mutex_), uncaught_(std::uncaught_exceptions()) {}
+    PoisonGuard(PoisonMutex<T>* owner, std::unique_lock<std::mutex> held)
+        : owner_(owner), lock_(std::move(held)), uncaught_(std::uncaught_exceptions()) {}
     PoisonMutex<T>* owner_;
     std::unique_lock<std::mutex> lock_;
     int uncaught_;
+};
+
+// What a lock attempt that does not wait found: the lock taken (`ok`), the lock held elsewhere
+// (`busy`, no guard), or the lock taken on a poisoned mutex (`poisoned`; the data may still be
+// read through the guard).
+enum class TryLockState : std::uint8_t { ok = 0, busy = 1, poisoned = 2 };
+
+template <class T>
+struct TryLockResult {
+    TryLockState state;
+    std::optional<PoisonGuard<T>> guard;  // absent only when busy
 };
 
 // The error of a lock on a poisoned mutex; it still carries the guard.
@@ -55,6 +70,13 @@ public:
         PoisonGuard<T> g(this);
         if (poisoned_) return std::unexpected(PoisonError<T>{std::move(g)});
         return g;
+    }
+    // Never waits: readers that must not stall behind a writer use this.
+    TryLockResult<T> try_lock() {
+        std::unique_lock<std::mutex> held(mutex_, std::try_to_lock);
+        if (!held.owns_lock()) return {TryLockState::busy, std::nullopt};
+        const TryLockState state = poisoned_ ? TryLockState::poisoned : TryLockState::ok;
+        return {state, PoisonGuard<T>(this, std::move(held))};
     }
     // Locks, panicking with the standard unwrap text when poisoned.
     PoisonGuard<T> lock_or_panic() {

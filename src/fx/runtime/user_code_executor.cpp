@@ -8,6 +8,7 @@
 
 #include "fx/log_store/log_store.hpp"
 #include "fx/runtime/telemetry.hpp"
+#include "fx/runtime/thread_memory_telemetry.hpp"
 #include "kit/async/named_thread.hpp"
 #include "kit/panic.hpp"
 #include "qel_functions/times/unix_time_to_time.hpp"
@@ -83,6 +84,7 @@ void run_worker_request(WorkerRequest request) {
         // exists.
         reply = std::unexpected(UserCodeExecutorError{std::move(request.label), std::string(kInterpreterFinalizingMessage)});
     } else {
+        maybe_report_thread_allocator_memory(ThreadMemoryReason::user_code_start);
         try {
             reply = request.job();
         } catch (const InterpreterFinalizing& e) {
@@ -93,6 +95,7 @@ void run_worker_request(WorkerRequest request) {
             reply = std::unexpected(UserCodeExecutorError{
                 std::move(request.label), "user code panicked: " + panic_payload_text(std::current_exception())});
         }
+        maybe_report_thread_allocator_memory(ThreadMemoryReason::user_code_end);
     }
     request.job = nullptr;  // what the job captured goes here, not with the reply
     (void)std::move(request.reply).send(std::move(reply));

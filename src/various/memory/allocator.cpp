@@ -237,6 +237,18 @@ extern "C" ShelfAllocatorAccess get_shelf_allocator() {
     return {slot.cell, &slot.borrow};
 }
 
+std::optional<AllocatorSpan> shelf_allocator_span_this_thread() noexcept {
+    const auto& slot = LOCAL_SHELF_ALLOCATOR;
+    if (!slot.cell || slot.borrow != 0) return std::nullopt;
+    return AllocatorSpan{slot.cell->start, slot.cell->frontier, slot.cell->end};
+}
+
+std::optional<AllocatorSpan> scratch_allocator_span_this_thread() noexcept {
+    const auto& slot = LOCAL_SCRATCHWORKSPACE_ALLOCATOR;
+    if (!slot.cell || slot.borrow != 0) return std::nullopt;
+    return AllocatorSpan{slot.cell->start, slot.cell->current_write_head, slot.cell->end};
+}
+
 ScratchAllocatorAccess get_scratch_allocator() {
     auto& slot = LOCAL_SCRATCHWORKSPACE_ALLOCATOR;
     if (slot.borrow != 0) panic(kAlreadyBorrowed);

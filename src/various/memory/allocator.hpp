@@ -91,6 +91,16 @@ using ScratchAllocatorGuard = AllocatorGuard<ScratchAllocatorAccess>;
 inline ShelfAllocatorGuard borrow_shelf_allocator() { return ShelfAllocatorGuard(get_shelf_allocator()); }
 inline ScratchAllocatorGuard borrow_scratch_allocator() { return ScratchAllocatorGuard(get_scratch_allocator()); }
 
+// Where this thread's shelf or scratch region stands (start, write position, end), read without
+// creating or borrowing it: none when the thread never made it or it is borrowed right now.
+struct AllocatorSpan {
+    std::uint64_t start;
+    std::uint64_t current;
+    std::uint64_t end;
+};
+std::optional<AllocatorSpan> shelf_allocator_span_this_thread() noexcept;
+std::optional<AllocatorSpan> scratch_allocator_span_this_thread() noexcept;
+
 // The panic of a second borrow on the same thread.
 inline constexpr std::string_view kAlreadyBorrowed = "already borrowed: BorrowMutError";
 

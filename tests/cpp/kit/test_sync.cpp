@@ -61,3 +61,24 @@ TEST(PoisonMutex, LockOrPanicUsesTheUnwrapText) {
         EXPECT_STREQ(p.what(), "called `Result::unwrap()` on an `Err` value: PoisonError { .. }");
     }
 }
+
+TEST(PoisonMutex, TryLockAnswersOkBusyOrPoisonedWithoutWaiting) {
+    PoisonMutex<int> m(5);
+    {
+        auto r = m.try_lock();
+        EXPECT_EQ(r.state, TryLockState::ok);
+        ASSERT_TRUE(r.guard.has_value());
+        EXPECT_EQ(**r.guard, 5);
+        // Held here: another thread is told busy at once and gets no guard.
+        std::thread([&] {
+            auto other = m.try_lock();
+            EXPECT_EQ(other.state, TryLockState::busy);
+            EXPECT_FALSE(other.guard.has_value());
+        }).join();
+    }
+    try { auto g = m.try_lock(); **g.guard = 6; throw 1; } catch (int) {}
+    auto r = m.try_lock();
+    EXPECT_EQ(r.state, TryLockState::poisoned);
+    ASSERT_TRUE(r.guard.has_value());
+    EXPECT_EQ(**r.guard, 6);  // a poisoned mutex still hands its data over
+}

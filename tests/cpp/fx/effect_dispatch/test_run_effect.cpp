@@ -18,6 +18,7 @@
 #include "fx/log_store/log_store.hpp"
 #include "fx/print/print.hpp"
 #include "fx/type_store_manager/builtin_entity_types.hpp"
+#include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/entity_fields.hpp"
@@ -35,6 +36,15 @@ mem::EntityToken token_of(std::string_view name) {
     auto t = type_store_manager::builtin_entity_type_token(name);
     EXPECT_TRUE(t.has_value()) << name;
     return t.value_or(mem::EntityToken{});
+}
+
+// A token for any name, as a parent process would give one.
+std::expected<mem::EntityToken, std::string> any_name_resolver(std::string_view name) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    mem::EntityToken t{};
+    for (int i = 0; i < 5; ++i) t[i] = static_cast<std::uint8_t>(h >> (8 * i));
+    return t;
 }
 
 FXInstance_ no_fields(std::string_view name) { return mem::FXInstanceMut(token_of(name), mem::Shelf::Default).freeze(); }
@@ -87,7 +97,9 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
         built += e.state == FxEntryState::Built;
     }
     EXPECT_EQ(not_implemented, 28u);
-    EXPECT_EQ(built, 20u);
+    EXPECT_EQ(built, 22u);
+    // The runtime statistics report names entity types no local store knows: a parent would fix them.
+    type_store_manager::install_encoding_resolver(&any_name_resolver);
     for (const auto& e : entries) {
         // Every built handler answers an instance without fields (with a value or its error value);
         // the others stop before anything runs.
@@ -109,6 +121,7 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
             EXPECT_FALSE(run_builtin_fx_handler(near.data(), instance).has_value()) << e.name << " byte " << i;
         }
     }
+    type_store_manager::install_encoding_resolver(nullptr);
 }
 
 TEST(FxHandlerTable, RenamedEntriesReachTheirHandlersAndDeclaredOnesDoNot) {
