@@ -138,6 +138,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::CollectingOp:
     case V::StreamNamed:
     case V::StreamDerived: return pipeline_pretty_print(v, depth, multiline);
+    case V::CustomWrappedType: return v.as<CustomWrappedType_>()->pretty_print(depth, multiline);
+    case V::CustomWrappedTypeType: return v.as<CustomWrappedTypeType_>()->pretty_print();
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};
@@ -256,6 +258,8 @@ std::string Any0_::repr() const {
         PrintNesting nesting;
         return as<Array5_>()->repr();
     }
+    // A wrapped value shows its content's repr, not its pretty form.
+    if (variant() == V::CustomWrappedType) return as<CustomWrappedType_>()->repr();
     return pretty_print(0, false).first;
 }
 

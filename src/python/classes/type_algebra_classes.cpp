@@ -2,6 +2,7 @@
 // the named types and ~T produce.
 #include "kit/panic.hpp"
 #include "python/classes/type_protocol.hpp"
+#include "python/classes/union_type_call.hpp"
 #include "python/scalar_protocol.hpp"
 
 namespace qel::python {
@@ -81,6 +82,8 @@ QEL_PY_CLASS(UnionType_, kit) {
     type_class<layout_types::UnionType_>(kit);
     kit.doc("UnionType_(v)\n--\n\n")
         .new_<&member_array_type_new<layout_types::UnionType_>>()
+        .call<&union_type_call::union_call>()
+        .getitem<&union_type_call::union_getitem>()
         .method<&absorbed>("absorbed", "absorbed($self)\n--\n\n");
 }
 
