@@ -123,3 +123,14 @@ def test_custom_wrapped_types():
         "CustomType.<unknown encoding [1, 2, 3, 4, 5]>"
     with pytest.raises(ValueError):
         qel.CustomWrappedTypeType_.from_bytes(bytes([91, 1, 2]))
+
+
+def test_graph_schemas_and_named_streams():
+    event = qel.EntityType_("b4e859daed")
+    assert repr(qel.Graph[event, ...]) == "Graph[ET.Event, ...]"
+    assert qel.Graph[event, ...].to_bytes()[:3] == bytes([66, 12, 1])
+    assert qel.Graph[event].to_bytes()[:3] == bytes([66, 12, 0])
+    uid = "a1" * 10
+    assert qel.Stream("🍃-" + uid) == qel.Stream(uid)
+    with pytest.raises(TypeError):
+        qel.Stream(5)
