@@ -420,6 +420,55 @@ TEST_F(RuntimeStatsEffects, WriterClampsAndWritesAbsentValuesAsNil) {
                                         "record_size", "reason"}));
 }
 
+TEST_F(RuntimeStatsEffects, NestedRecordsKeepTheirFieldOrder) {
+    RuntimeStatsSnapshot s;
+    runtime::ThreadMemoryEvent event;
+    event.thread_id = 1;
+    event.sequence = 1;
+    event.reason = runtime::ThreadMemoryReason::user_code_end;
+    event.shelf = {true, 1000, 1400, 9000};
+    event.scratch = {true, 50, 10, 40};  // positions before the start count as 0
+    s.thread_memory_reporting.threads.push_back({1, {event}});
+    runtime::RuntimeThreadSnapshot thread;
+    thread.id = 3;
+    s.runtime_threads.threads.push_back(thread);
+    s.stream_graph.tables.push_back({.name = "rows", .dead_fraction_per_mille = 250});
+    runtime::UserCodeSchedulerStatsSnapshot executor;
+    executor.active_job = runtime::ActiveJobSnapshot{"running", runtime::JobOwner{"a-1", "actor"}, "python", 4, 12};
+    executor.queue.samples.push_back({"waiting", std::nullopt, "python", 5, 3, 100});
+    executor.recent_errors.push_back({std::nullopt, "python", "waiting_admission_full", 1000, "refused", std::nullopt});
+    executor.by_kind.push_back({"python", {}});
+    const Any0_ r = runtime_stats_snapshot_to_entity(s, executor);
+    auto first = [&](std::string_view path) {
+        return layout_types::to_Any0(layout_types::to_vec(*at(r, path).narrow<layout_types::Array_>()).at(0));
+    };
+    using Keys = std::vector<std::string>;
+    const Any0_ tm = first("thread_memory_reporting.threads");
+    EXPECT_EQ(keys_of(tm), (Keys{"id", "recent_events"}));
+    const Any0_ ev = layout_types::to_Any0(layout_types::to_vec(*at(tm, "recent_events").narrow<layout_types::Array_>()).at(0));
+    EXPECT_EQ(keys_of(ev), (Keys{"thread_id", "observed_at", "sequence", "reason", "shelf", "scratch"}));
+    EXPECT_EQ(text_at(ev, "reason"), "user_code_end");
+    EXPECT_EQ(keys_of(at(ev, "shelf")), (Keys{"present", "offset", "size"}));
+    EXPECT_EQ(text_at(ev, "shelf.offset"), "400");
+    EXPECT_EQ(text_at(ev, "shelf.size"), "8000");
+    EXPECT_EQ(text_at(ev, "scratch.offset"), "0");
+    EXPECT_EQ(text_at(ev, "scratch.size"), "0");
+    EXPECT_EQ(keys_of(first("runtime_threads.threads")),
+              (Keys{"id", "name", "debug_thread_id", "alive", "started_at", "stopped_at", "start_count", "stop_count"}));
+    EXPECT_EQ(keys_of(first("stream_graph.tables")),
+              (Keys{"name", "live_rows", "physical_rows", "dead_rows", "dead_fraction_per_mille", "compaction_eligible"}));
+    EXPECT_EQ(keys_of(at(r, "stream_graph.python_lane")),
+              (Keys{"enqueued_total", "dequeued_total", "queued_depth", "scheduler_errors_total"}));
+    EXPECT_EQ(keys_of(at(r, "python_executor.active_job")), (Keys{"id", "kind", "label", "age_ms", "owner"}));
+    EXPECT_EQ(keys_of(at(r, "python_executor.active_job.owner")), (Keys{"kind", "id"}));
+    EXPECT_EQ(keys_of(first("python_executor.queue.samples")),
+              (Keys{"id", "kind", "label", "wait_ms", "start_deadline_wait_ms", "owner"}));
+    EXPECT_EQ(keys_of(first("python_executor.recent_errors")),
+              (Keys{"observed_at", "kind", "label", "error", "waited_ms", "description"}));
+    EXPECT_EQ(keys_of(first("python_executor.by_kind")), (Keys{"kind", "counters"}));
+    EXPECT_EQ(text_at(r, "python_executor.status"), "ok");
+}
+
 TEST_F(RuntimeStatsEffects, AttachmentDictKeepsItsKeyOrder) {
     QelNetAttachmentTelemetrySnapshot a;
     a.kind = "peer";
