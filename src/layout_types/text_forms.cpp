@@ -8,6 +8,7 @@
 
 #include "kit/debug_text.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/callable_values.hpp"
 #include "layout_types/container_text_forms.hpp"
 #include "layout_types/entity_text_forms.hpp"
 #include "layout_types/error_text_forms.hpp"
@@ -140,6 +141,10 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::StreamDerived: return pipeline_pretty_print(v, depth, multiline);
     case V::CustomWrappedType: return v.as<CustomWrappedType_>()->pretty_print(depth, multiline);
     case V::CustomWrappedTypeType: return v.as<CustomWrappedTypeType_>()->pretty_print();
+    case V::Function:
+    case V::Lambda:
+    case V::SimpleQelMethod:
+    case V::QelOpSymbolic: return callable_pretty_print(v, depth, multiline);
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};
