@@ -12,6 +12,7 @@
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/header_codes.hpp"
 #include "python/classes/layout_type_calls.hpp"
+#include "python/class_kit.hpp"
 #include "python/conversion.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
@@ -265,8 +266,10 @@ PyRef header2_getitem(PyObject* self, PyObject* key) {
         if (!s) fail("EachLineStartsWith[...] must be a string. Got: " + debug_form(v));
         return into_py(Any0_::from(EachLineStartsWith_::new_(s->as_str())));
     }
+    case Any0Variant::Function:
+        return PyRef::checked(PyObject_GetItem(reinterpret_cast<PyObject*>(value_class(Any0Variant::Function)), key));
     default:
-        // Query and Function need the table and expression subsystems, not in this build yet.
+        // Query needs the table subsystem, not in this build yet.
         fail(fmt::format("__getitem__ not implemented for this type: {}", header_code2_to_type_name(family, sub)));
     }
 }
