@@ -7,6 +7,7 @@
 
 #include "kit/panic.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
+#include "layout_types/callable_values.hpp"
 #include "layout_types/hashing.hpp"
 #include "python/class_kit.hpp"
 #include "python/gil.hpp"
@@ -161,11 +162,7 @@ Any0_ convert_py_lambda_to_qel(PyObject* callable) {
     }
     auto entity = py_to_qel_enum(result.get());
     if (!entity || entity->variant() != Any0Variant::EntityUnidentifiedFields) return parsing_py_lambda_error();
-    // A Lambda value: the header 71/5 followed by the entity.
-    auto h = mem::BufMut(mem::Shelf::Default).push_raw(std::array<std::uint8_t, 2>{71, 5}).append(*entity).freeze();
-    const std::uint8_t* p;
-    std::memcpy(&p, h.data() + 1, 8);
-    return layout_types::qel_value_from_pointer_no_copy(p);
+    return Any0_::from(layout_types::lambda_new(*entity->to_Entity()));
 }
 
 Result convert_set(PyObject* obj) {
