@@ -100,3 +100,27 @@ def test_union_of_two_unions_takes_their_members():
     members = b(qel.Int)[3:] + b(qel.Float)[3:]
     assert b(qel.Int)[1] == 40 and b(qel.Float)[1] == 40 and len(members) < 256
     assert b(op(TYPE_UNION)(qel.Int, qel.Float)) == bytes([48, 40, len(members)]) + members
+
+
+PARSE_TYPES = "927060936bb21004580c"
+RUST_TYPE_TEXT = "b9e737dd01b40a09c1f0"
+INFER_REFINED_TYPE = "85aeaeeace0a2aabfa35"
+
+
+def test_type_texts_through_dispatch():
+    assert b(op(PARSE_TYPES)("Int_")) == b(qel.Int)
+    with pytest.raises(qel.PanicException, match=(
+            r"The type 'Int' is not recognized in 'parse_types_in_qel_function'\. Invalid type: 'Int'\. "
+            r"Did you forget an underscore to use a Qel type in Rust\? e\.g\. 'Int_' in the signature of "
+            r"your Qel Function\.")):
+        op(PARSE_TYPES)("Int")
+    assert str(op(RUST_TYPE_TEXT)(qel.Int64)) == "Int64_"
+    assert str(op(RUST_TYPE_TEXT)(qel.EntityType_("b4e859daed"))) == "ET::Event"
+
+
+@pytest.mark.parametrize("value, expected", [
+    (5, qel.Int), (2.5, qel.Float), ("x", qel.String), (b"x", qel.Bytes), ([], qel.Array),
+    ([1, 2], qel.Array[qel.Int]), ({}, qel.Dict), (set(), qel.Set),
+], ids=repr)
+def test_inferred_types_through_dispatch(value, expected):
+    assert b(op(INFER_REFINED_TYPE)(value)) == b(expected)
