@@ -213,6 +213,17 @@ void put_number(mem::BufferControl& bc, std::uint8_t code, T x) {
     bc.current += 1 + sizeof(T);
 }
 
+// Text written where the cursor stands, as `write_into` writes it; a short one (the most common:
+// names, keys) without the calls through the generic writer.
+void put_text(mem::BufferControl& bc, const char* s, std::size_t n) {
+    if (n > 255 || bc.end - bc.current < 2 + n) return mem::write_into(bc, std::string_view(s, n));
+    std::uint8_t* d = bc.current_ptr();
+    d[0] = static_cast<std::uint8_t>(layout_types::HeaderCode::StringShort);
+    d[1] = static_cast<std::uint8_t>(n);
+    std::memcpy(d + 2, s, n);
+    bc.current += 2 + n;
+}
+
 // An exact float, an exact int that fits 64 bits or an exact str that encodes, written at the
 // cursor as `write_py_item` writes it; false for anything else, with nothing written and no error
 // left set. Converting these runs no Python code.
@@ -236,7 +247,7 @@ bool write_plain_item(mem::BufferControl& bc, PyObject* obj) {
     if (type == &PyUnicode_Type) {
         Py_ssize_t n = 0;
         if (const char* s = PyUnicode_AsUTF8AndSize(obj, &n)) {
-            mem::write_into(bc, std::string_view(s, static_cast<std::size_t>(n)));
+            put_text(bc, s, static_cast<std::size_t>(n));
             return true;
         }
         PyErr_Clear();
@@ -328,7 +339,7 @@ std::optional<std::string> write_py_item(mem::BufferControl& bc, PyObject* obj) 
     } else if (type == &PyUnicode_Type) {
         Py_ssize_t n = 0;
         if (const char* s = PyUnicode_AsUTF8AndSize(obj, &n)) {
-            mem::write_into(bc, std::string_view(s, static_cast<std::size_t>(n)));
+            put_text(bc, s, static_cast<std::size_t>(n));
             return std::nullopt;
         }
         PyErr_Clear();
@@ -355,6 +366,13 @@ std::optional<std::string> write_py_item(mem::BufferControl& bc, PyObject* obj) 
 }  // namespace
 
 std::optional<std::string> write_py_value(mem::BufferControl& bc, PyObject* obj) { return write_py(bc, obj); }
+
+MemberLevel::MemberLevel() {
+    if (Py_EnterRecursiveCall(" while converting a Python object to a value")) throw PythonErrorSet{};
+}
+MemberLevel::~MemberLevel() { Py_LeaveRecursiveCall(); }
+
+std::optional<std::string> write_py_member(mem::BufferControl& bc, PyObject* obj) { return write_py_item(bc, obj); }
 
 namespace {
 

@@ -52,8 +52,15 @@ std::optional<std::string> write_pair(mem::BufferControl& bc, PyObject* key, PyO
 std::optional<std::string> write_pairs_of_dict(mem::BufferControl& bc, PyObject* dict) {
     PyObject *key, *value;
     Py_ssize_t pos = 0;
-    while (PyDict_Next(dict, &pos, &key, &value))
-        if (auto failure = write_pair(bc, key, value)) return failure;
+    // No Python code runs between pairs here (unlike an iterable's next pair), so keys and values
+    // share one nesting level, entered before the first.
+    std::optional<MemberLevel> level;
+    while (PyDict_Next(dict, &pos, &key, &value)) {
+        if (!level) level.emplace();
+        HeldForPair k(key), v(value);
+        if (auto failure = write_py_member(bc, key)) return failure;
+        if (auto failure = write_py_member(bc, value)) return failure;
+    }
     return std::nullopt;
 }
 

@@ -29,4 +29,17 @@ layout_types::Dict_ dict_from_py(PyObject* obj);
 // through `py_to_qel_enum`), or gives the conversion's failure text.
 std::optional<std::string> write_py_value(various::memory::BufferControl& bc, PyObject* obj);
 
+// `write_py_value` enters one nesting level of the interpreter's recursion limit per object. The
+// members of one container may share one level instead, entered before the first and left after
+// the last: each member meets the limit at the same point, without the two calls per member.
+class MemberLevel {
+public:
+    MemberLevel();  // raises the interpreter's RecursionError (PythonErrorSet) at the limit
+    ~MemberLevel();
+    MemberLevel(const MemberLevel&) = delete;
+    MemberLevel& operator=(const MemberLevel&) = delete;
+};
+// As `write_py_value`, for a member written while the caller holds a `MemberLevel`.
+std::optional<std::string> write_py_member(various::memory::BufferControl& bc, PyObject* obj);
+
 }  // namespace qel::python

@@ -280,6 +280,8 @@ private:
                 bool all_alike = all_checked_alike_;
                 while (pos < len && seen < room) {
                     const std::uint8_t* m = payload + pos;
+                    // Each header is found only from the one before: ask for the bytes ahead early.
+                    __builtin_prefetch(m + 512);
                     const std::size_t left = len - pos;
                     std::size_t fixed = plain_fixed[m[0]];
                     if (m[0] == kShortText && left >= 2) {

@@ -10,8 +10,10 @@ rewrites the record; do that only when a change of outcome is intended.
 """
 import json
 import math
+import os
 import pathlib
 import random
+import subprocess
 import sys
 
 import qel
@@ -179,6 +181,37 @@ def test_top_level_text_and_bytes_match_the_common_conversion():
             assert type(got) is type(qel.bytes_to_qel_value_(bytes.fromhex(want["ok"])))
             del x
             assert got.to_bytes().hex() == want["ok"]
+
+
+DEPTH_SCRIPT = """
+import sys, qel
+
+def deepest(make):
+    for n in range(1, 400):
+        x = 1
+        for i in range(n):
+            x = make(x, i)
+        try:
+            qel.to_qel_value(x)
+        except RecursionError:
+            return n - 1
+
+sys.setrecursionlimit(150)
+print(deepest(lambda x, i: [x]), deepest(lambda x, i: {"k": x}), deepest(lambda x, i: {"k": 1, "v": x}),
+      deepest(lambda x, i: {"k": [x, 2]} if i % 2 else [{"a": 1}, x]))
+"""
+
+
+def test_nesting_meets_the_recursion_limit_at_the_same_depth():
+    # Members of a list, a tuple or a dict share one nesting level instead of entering one each:
+    # a dict level and a list level must still count alike, and a dict holding a list two.
+    env = {**os.environ, "PYTHONPATH": ":".join(sys.path)}
+    done = subprocess.run([sys.executable, "-c", DEPTH_SCRIPT], env=env, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr[-2000:]
+    lists, dicts, dict_last, alternating = map(int, done.stdout.split())
+    assert 100 < lists < 150
+    assert dicts == dict_last == lists
+    assert alternating == 2 * lists // 3
 
 
 if __name__ == "__main__" and sys.argv[1:] == ["--record"]:
