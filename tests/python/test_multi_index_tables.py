@@ -3,6 +3,7 @@ import struct
 import pytest
 
 import qel
+from test_strings_and_bytes import value_hash
 
 MIT = qel.MultiIndexTable_
 
@@ -168,7 +169,7 @@ def test_probe_table_slots(keys, slots):
 
 def test_protocol():
     a, b = sample(), sample()
-    assert a == b and not (a != b) and hash(a) == hash(b) and hash(a) != -1
+    assert a == b and not (a != b) and hash(a) == hash(b) == value_hash(a.to_bytes())
     assert {a: 1}[b] == 1
     assert a != table(["id"], {}, []) and (a == 5) is False
     with pytest.raises(TypeError):
