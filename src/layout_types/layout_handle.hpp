@@ -52,6 +52,7 @@ struct EntityType_;
 struct ErrorType_;
 struct FXType_;
 struct RefinedEntityType_;
+struct QelOpChain_;
 struct EntityUnidentified_;
 struct EntityUnidentifiedFields_;
 struct EntityLocalName_;

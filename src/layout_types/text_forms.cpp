@@ -151,6 +151,7 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::FType: return Pretty{"F", false};
     case V::Annotation: return v.as<Annotation_>()->pretty_print(depth, multiline);
     case V::AnnotatedType: return v.as<AnnotatedType_>()->pretty_print(depth, multiline);
+    case V::SubscribingOp: return v.as<SubscribingOp_>()->pretty_print(depth, multiline);
     case V::FsType: return Pretty{"Fs", false};
     case V::FXSymbolType: return Pretty{"FX", false};
     case V::Query: return v.as<Query_>()->pretty_print(depth, multiline);

@@ -434,7 +434,40 @@ PyRef stream_derived_op_chain_property(PyObject* self) {
     return into_py(Any0_::from(stream_derived_op_chain(layout_of<StreamDerived_>(self))));
 }
 
+// ---- SubscribingOp_ ---------------------------------------------------------------------------
+
+PyRef subscribing_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static constexpr const char* kParams[] = {"v"};
+    CallArguments a = bind_arguments("SubscribingOp_", kParams, args, kwargs);
+    const std::vector<Any0_> terms = values_of_iterable(a[0]);
+    return sp::new_object(type, Any0_::from(SubscribingOp_::new_(terms)));
+}
+
+// Past the last term is the index panic, not IndexError: the class reads its terms as a fixed
+// pair.
+PyRef subscribing_getitem(PyObject* self, PyObject* key) {
+    return into_py(layout_of<SubscribingOp_>(self).nth(index_argument(key)));
+}
+
+// Only `op | subscribing op`: the op's stages go in front of the collected ones.
+PyRef subscribing_or(PyObject* left, PyObject* right) {
+    if (!sp::is_instance_of(right, V::SubscribingOp)) return not_implemented();
+    const QelOpChain_ chain = qelop_chain_from_py(left);
+    auto combined = layout_of<SubscribingOp_>(right).prepend_qelop_chain(chain);
+    if (!combined) raise_value_error(combined.error());
+    return into_py(Any0_::from(*combined));
+}
+
 }  // namespace
+
+QEL_PY_CLASS(SubscribingOp_, kit) {
+    add_value_members<V::SubscribingOp>(kit, "SubscribingOp_(v)\n--\n\n");
+    kit.new_<&subscribing_new>()
+        .getitem<&subscribing_getitem>()
+        .slot(Py_nb_or, entry_pointer<&subscribing_or>());
+    add_bytes_methods<V::SubscribingOp>(kit);
+    kit.method<&sequence_iter_for_patching>("_iter_for_patching_", "_iter_for_patching_($self)\n--\n\n");
+}
 
 QEL_PY_CLASS(QelOpChain_, kit) {
     add_value_members<V::QelOpChain>(kit, "QelOpChain_(v)\n--\n\n");
