@@ -5,18 +5,16 @@
 // empty makes the call a partial application instead.
 #include <fmt/format.h>
 
-#include "fx/codebase_manager/op_call.hpp"
-#include "fx/codebase_manager/pipeline_values.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/callable_values.hpp"
 #include "qel_functions/types/is_a.hpp"
+#include "union_types/qelop_calls.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
 
 namespace qel::layout_types {
 
 namespace mem = various::memory;
-namespace cm = fx::codebase_manager;
 
 namespace {
 
@@ -182,23 +180,7 @@ CallOutcome function_call_from_pipeline_arg(const Function_& f, const Any0_& val
 }
 
 std::expected<Any0_, std::string> call_qelop_with_values(const QelOp_& op, std::span<const Any0_> args) {
-    const Any0_ value = to_any0(op);
-    const Array_ array = mem::array_from_iter(args);
-    auto text_of = [](const CallOutcome& r) -> std::expected<Any0_, std::string> {
-        if (!r) return std::unexpected(r.error().pretty_print(0, false).first);
-        return *r;
-    };
-    switch (value.variant()) {
-    case Any0Variant::Function:
-        if (args.size() == 1) return text_of(function_call_from_pipeline_arg(*value.as<Function_>(), args[0]));
-        return text_of(function_call_with_args(*value.as<Function_>(), array));
-    case Any0Variant::Lambda: return text_of(lambda_call_with_args(*value.as<Lambda_>(), array));
-    case Any0Variant::SimpleQelMethod: return text_of(simple_qel_method_call_with_args(*value.as<SimpleQelMethod_>(), array));
-    case Any0Variant::QelOpSymbolic: return text_of(qel_op_symbolic_call_with_args(*value.as<QelOpSymbolic_>(), array));
-    case Any0Variant::QelOpChain: return cm::apply_qelop_chain(*value.as<QelOpChain_>(), args.front());
-    case Any0Variant::QelOpEmptyUID: return cm::qelop_empty_uid_call_method(*value.as<QelOpEmptyUID_>(), array, empty_dict());
-    default: panic("not yet implemented: calling an op named by hash");
-    }
+    return union_types::call_qelop(op, args);
 }
 
 }  // namespace qel::layout_types

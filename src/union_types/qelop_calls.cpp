@@ -21,12 +21,17 @@ namespace cm = fx::codebase_manager;
 
 namespace {
 
-// The codebase routines that exist so far.
+// Every path that exists so far.
 const QelOpCallHooks kDefaultHooks = [] {
     QelOpCallHooks h;
     h.apply_qelop_chain = &cm::apply_qelop_chain;
     h.qelop_empty_uid_call_method = &cm::qelop_empty_uid_call_method;
     h.can_prepare_legacy_pipeline_partial = &cm::can_prepare_legacy_pipeline_partial;
+    h.function_call_from_pipeline_arg = &function_call_from_pipeline_arg;
+    h.function_call_with_args = &function_call_with_args;
+    h.lambda_call_with_args = &lambda_call_with_args;
+    h.simple_qel_method_call_with_args = &simple_qel_method_call_with_args;
+    h.symbolic_call_with_args = &qel_op_symbolic_call_with_args;
     return h;
 }();
 
@@ -44,14 +49,9 @@ Array_ pack(std::span<const Any0_> values) {
 Dict_ empty_keywords() { return mem::DictMut(mem::Shelf::Default).freeze(); }
 
 // A failure beside the callee's result, prefixed with the entry point that saw it.
-CallResult settle(CalleeResult result, std::size_t arity) {
-    if (result) return std::move(*result);
-    std::string text;
-    if (const auto* error = std::get_if<Any0_>(&result.error().what))
-        text = error->repr();
-    else
-        text = std::get<std::string>(result.error().what);
-    return std::unexpected(fmt::format("Error in QelOp_::call{}: {}", arity, text));
+CallResult settle(const CalleeResult& result, std::size_t arity) {
+    if (result) return *result;
+    return std::unexpected(fmt::format("Error in QelOp_::call{}: {}", arity, result.error().repr()));
 }
 
 // "two arguments: {} and {}" … "six arguments: {}, …, and {}", each the argument's kind and its
@@ -105,16 +105,14 @@ CallResult call_qelop(const QelOp_& op, std::span<const Any0_> args) {
             return settle(hooks.function_call_from_pipeline_arg(f, input), n);
         }
         if (!hooks.function_call_with_args) return std::unexpected(kNotYetImplemented);
-        return settle(hooks.function_call_with_args(f, pack(args), empty_keywords()), n);
+        return settle(hooks.function_call_with_args(f, pack(args)), n);
     }
     case Any0Variant::Lambda:
         if (!hooks.lambda_call_with_args) return std::unexpected(kNotYetImplemented);
         return settle(hooks.lambda_call_with_args(*value.as<Lambda_>(), pack(args)), n);
-    case Any0Variant::SimpleQelMethod: {
-        if (!hooks.evaluate_simple_qel_method) return std::unexpected(kNotYetImplemented);
-        const Any0_ definition = qel_value_from_pointer_no_copy(value.as<SimpleQelMethod_>()->ptr() + 2);
-        return settle(hooks.evaluate_simple_qel_method(definition, pack(args), empty_keywords()), n);
-    }
+    case Any0Variant::SimpleQelMethod:
+        if (!hooks.simple_qel_method_call_with_args) return std::unexpected(kNotYetImplemented);
+        return settle(hooks.simple_qel_method_call_with_args(*value.as<SimpleQelMethod_>(), pack(args)), n);
     case Any0Variant::QelOpChain:
         if (!hooks.apply_qelop_chain) return std::unexpected(kNotYetImplemented);
         return hooks.apply_qelop_chain(*value.as<QelOpChain_>(), input);

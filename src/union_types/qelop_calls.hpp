@@ -12,21 +12,17 @@
 #include <expected>
 #include <span>
 #include <string>
-#include <variant>
 
 #include "layout_types/any0.hpp"
+#include "layout_types/callable_values.hpp"
 
 namespace qel::union_types {
 
 namespace lt = layout_types;
 
 using CallResult = std::expected<lt::Any0_, std::string>;
-
-// The failure channel of the operation value classes' calls: an error value, or a text.
-struct CalleeFailure {
-    std::variant<lt::Any0_, std::string> what;
-};
-using CalleeResult = std::expected<lt::Any0_, CalleeFailure>;
+// The operation value classes' calls: the result, or the error value of their failure.
+using CalleeResult = lt::CallOutcome;
 
 struct QelOpCallHooks {
     // The codebase manager's routines.
@@ -41,19 +37,17 @@ struct QelOpCallHooks {
     // The operation value classes' calls. A function called with one argument takes it as its
     // pipeline input, ahead of its bound arguments.
     CalleeResult (*function_call_from_pipeline_arg)(const lt::Function_& f, const lt::Any0_& input) = nullptr;
-    CalleeResult (*function_call_with_args)(const lt::Function_& f, const lt::Array_& args,
-                                            const lt::Dict_& kwargs) = nullptr;
+    CalleeResult (*function_call_with_args)(const lt::Function_& f, const lt::Array_& args) = nullptr;
     CalleeResult (*lambda_call_with_args)(const lt::Lambda_& l, const lt::Array_& args) = nullptr;
-    // A simple method's definition (the entity after its two-byte header), evaluated with the
-    // input policy that checks the arguments against its declared parameter types.
-    CalleeResult (*evaluate_simple_qel_method)(const lt::Any0_& definition, const lt::Array_& args,
-                                               const lt::Dict_& kwargs) = nullptr;
+    // Evaluates the method with the input policy that checks the arguments against its declared
+    // parameter types.
+    CalleeResult (*simple_qel_method_call_with_args)(const lt::SimpleQelMethod_& m, const lt::Array_& args) = nullptr;
     // Binds the one argument to `z` and evaluates the expression.
     CalleeResult (*symbolic_call_with_args)(const lt::QelOpSymbolic_& op, const lt::Array_& args) = nullptr;
 };
 
-// The table in use. At start it holds the codebase routines that exist so far; an entry left
-// empty answers Err "not yet implemented".
+// The table in use. At start it holds every path that exists so far; an entry left empty answers
+// Err "not yet implemented".
 const QelOpCallHooks& qelop_call_hooks() noexcept;
 // Puts `hooks` in place (it must live as long as it is installed) and returns the table it
 // replaces. Installed once at start by the subsystems that provide the paths; tests install

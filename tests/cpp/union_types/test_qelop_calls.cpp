@@ -29,7 +29,7 @@ struct Seen {
 Seen seen;
 CallResult routine_answer = std::unexpected(std::string("unset"));
 std::expected<bool, std::string> admits = false;
-CalleeResult callee_answer = std::unexpected(CalleeFailure{std::string("unset")});
+CalleeResult callee_answer = lt::Any0_{};
 
 std::vector<lt::Any0_> elements(const lt::Array_& a) {
     std::vector<lt::Any0_> out;
@@ -66,10 +66,9 @@ CalleeResult fake_pipeline_arg(const lt::Function_&, const lt::Any0_& input) {
     seen.inputs.push_back(input);
     return callee_answer;
 }
-CalleeResult fake_function(const lt::Function_&, const lt::Array_& args, const lt::Dict_& kwargs) {
+CalleeResult fake_function(const lt::Function_&, const lt::Array_& args) {
     seen.paths.push_back("function args");
     seen.args.push_back(elements(args));
-    seen.kwargs_empty.push_back(empty(kwargs));
     return callee_answer;
 }
 CalleeResult fake_lambda(const lt::Lambda_&, const lt::Array_& args) {
@@ -77,10 +76,9 @@ CalleeResult fake_lambda(const lt::Lambda_&, const lt::Array_& args) {
     seen.args.push_back(elements(args));
     return callee_answer;
 }
-CalleeResult fake_simple(const lt::Any0_& definition, const lt::Array_& args, const lt::Dict_& kwargs) {
-    seen.paths.push_back("simple " + std::string(definition.layout().name));
+CalleeResult fake_simple(const lt::SimpleQelMethod_&, const lt::Array_& args) {
+    seen.paths.push_back("simple");
     seen.args.push_back(elements(args));
-    seen.kwargs_empty.push_back(empty(kwargs));
     return callee_answer;
 }
 CalleeResult fake_symbolic(const lt::QelOpSymbolic_&, const lt::Array_& args) {
@@ -98,7 +96,7 @@ const QelOpCallHooks kFakes = [] {
     h.function_call_from_pipeline_arg = &fake_pipeline_arg;
     h.function_call_with_args = &fake_function;
     h.lambda_call_with_args = &fake_lambda;
-    h.evaluate_simple_qel_method = &fake_simple;
+    h.simple_qel_method_call_with_args = &fake_simple;
     h.symbolic_call_with_args = &fake_symbolic;
     return h;
 }();
@@ -111,7 +109,7 @@ protected:
         seen = {};
         routine_answer = std::unexpected(std::string("unset"));
         admits = false;
-        callee_answer = std::unexpected(CalleeFailure{std::string("unset")});
+        callee_answer = lt::Any0_{};
         previous_ = install_qelop_call_hooks(&kFakes);
     }
     void TearDown() override {
@@ -219,15 +217,13 @@ TEST_F(QelOpCalls, FunctionsLambdasAndSimpleMethodsGetTheirArgumentsPacked) {
     ASSERT_TRUE(call2(family71(7), y(), z()).has_value());
     ASSERT_TRUE(call2(family71(5), y(), z()).has_value());
     ASSERT_TRUE(call1(family71(6), y()).has_value());
-    EXPECT_EQ(seen.paths, (std::vector<std::string>{"function input", "function args", "lambda",
-                                                    "simple EntityUnidentified"}));
+    EXPECT_EQ(seen.paths, (std::vector<std::string>{"function input", "function args", "lambda", "simple"}));
     EXPECT_TRUE(same(seen.inputs[0], y()));
     ASSERT_EQ(seen.args.size(), 3u);
     EXPECT_EQ(seen.args[0].size(), 2u);
     EXPECT_TRUE(same(seen.args[0][0], y()) && same(seen.args[0][1], z()));
     EXPECT_EQ(seen.args[1].size(), 2u);
     EXPECT_EQ(seen.args[2].size(), 1u);
-    EXPECT_TRUE(seen.kwargs_empty[0] && seen.kwargs_empty[1]);
 }
 
 TEST_F(QelOpCalls, ACalleeFailureIsPrefixedWithTheArityAnErrorResultPassesThrough) {
@@ -237,14 +233,12 @@ TEST_F(QelOpCalls, ACalleeFailureIsPrefixedWithTheArityAnErrorResultPassesThroug
     ASSERT_TRUE(returned.has_value());
     EXPECT_TRUE(same(*returned, error));
 
-    callee_answer = std::unexpected(CalleeFailure{error});
+    callee_answer = std::unexpected(error);
     auto failed = call3(family71(7), x(), y(), z());
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), "Error in QelOp_::call3: " + error.repr());
-
-    callee_answer = std::unexpected(CalleeFailure{std::string("no such variable")});
-    EXPECT_EQ(call1(family71(4), x()).error(), "Error in QelOp_::call1: no such variable");
-    EXPECT_EQ(call5(family71(6), x(), x(), x(), x(), x()).error(), "Error in QelOp_::call5: no such variable");
+    EXPECT_EQ(call1(family71(4), x()).error(), "Error in QelOp_::call1: " + error.repr());
+    EXPECT_EQ(call5(family71(6), x(), x(), x(), x(), x()).error(), "Error in QelOp_::call5: " + error.repr());
 }
 
 TEST_F(QelOpCalls, PartialApplicationIsForOpsNamedByUid) {
@@ -298,6 +292,9 @@ TEST_F(QelOpCalls, TheDefaultTableRunsTheCodebaseRoutinesThatExist) {
     EXPECT_NE(h.apply_qelop_chain, nullptr);
     EXPECT_NE(h.qelop_empty_uid_call_method, nullptr);
     EXPECT_NE(h.can_prepare_legacy_pipeline_partial, nullptr);
+    EXPECT_NE(h.function_call_with_args, nullptr);
+    EXPECT_NE(h.symbolic_call_with_args, nullptr);
+    EXPECT_EQ(h.qelop_empty_hash_pipeline_partial_method, nullptr);
     // A chain without stages gives its input back.
     auto r = call2(chain(), y(), x());
     ASSERT_TRUE(r.has_value());
