@@ -273,8 +273,20 @@ private:
             // The state the run uses is held in locals: the byte reads would otherwise make the
             // compiler load it again for every member.
             const std::size_t room = d + 1 <= limits_.max_depth ? limits_.max_values : 0;
+            const std::size_t members_room = d + 2 <= limits_.max_depth ? limits_.max_values : 0;
             const std::uint8_t* plain_fixed = table_.plain_fixed.data();
             const bool* alike = alike_.data();
+            // The size of a number, nil, short text or Bool at m that passes its check; else 0.
+            auto plain_at = [plain_fixed](const std::uint8_t* m, std::size_t left) -> std::size_t {
+                std::size_t fixed = plain_fixed[m[0]];
+                if (m[0] == kShortText && left >= 2) {
+                    fixed = 2 + std::size_t(m[1]);
+                    if (fixed > left || !is_valid_utf8_short({reinterpret_cast<const char*>(m) + 2, fixed - 2})) fixed = 0;
+                } else if (m[0] == kBool && left >= 2 && m[1] <= 1) {
+                    fixed = 2;
+                }
+                return fixed <= left ? fixed : 0;
+            };
             while (pos < len) {
                 std::size_t seen = seen_;
                 bool all_alike = all_checked_alike_;
@@ -283,14 +295,30 @@ private:
                     // Each header is found only from the one before: ask for the bytes ahead early.
                     __builtin_prefetch(m + 512);
                     const std::size_t left = len - pos;
-                    std::size_t fixed = plain_fixed[m[0]];
-                    if (m[0] == kShortText && left >= 2) {
-                        fixed = 2 + std::size_t(m[1]);
-                        if (fixed > left || !is_valid_utf8_short({reinterpret_cast<const char*>(m) + 2, fixed - 2})) fixed = 0;
-                    } else if (m[0] == kBool && left >= 2 && m[1] <= 1) {
-                        fixed = 2;
+                    const std::size_t fixed = plain_at(m, left);
+                    if (fixed == 0) {
+                        // A short array or dict of such members is checked here too, as `one`
+                        // would check it and them; else it is left to `one`.
+                        if ((m[0] != kArray1 && m[0] != kDict1) || left < 2) break;
+                        const std::size_t inner_end = 2 + std::size_t(m[1]);
+                        if (inner_end > left) break;
+                        std::size_t q = 2, inner_seen = seen + 1, members = 0;
+                        bool inner_alike = all_alike && alike[m[0]];
+                        while (q < inner_end && inner_seen < members_room) {
+                            const std::size_t f = plain_at(m + q, inner_end - q);
+                            if (f == 0) break;
+                            inner_alike = inner_alike && alike[m[q]];
+                            ++inner_seen;
+                            ++members;
+                            q += f;
+                        }
+                        if (q < inner_end || (m[0] == kDict1 && members % 2 != 0)) break;
+                        seen = inner_seen;
+                        all_alike = inner_alike;
+                        pos += inner_end;
+                        ++count;
+                        continue;
                     }
-                    if (fixed == 0 || fixed > left) break;
                     ++seen;
                     all_alike &= alike[m[0]];
                     pos += fixed;
@@ -364,6 +392,8 @@ private:
     const BinaryDecodeLimits& limits_;
     static constexpr std::uint8_t kShortText = 17;
     static constexpr std::uint8_t kBool = 8;
+    static constexpr std::uint8_t kArray1 = 40;
+    static constexpr std::uint8_t kDict1 = 36;
     const std::array<bool, 256>& alike_ = checked_alike();
     const FirstByteTable& table_ = first_byte_table();
     std::size_t seen_ = 0;

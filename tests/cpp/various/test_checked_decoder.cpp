@@ -79,6 +79,16 @@ TEST(CheckedDecoder, Limits) {
     EXPECT_EQ(outcome(nested_arrays(65, true)), "NestingLimitExceeded { maximum: 64 }");
     EXPECT_EQ(outcome(nils_in_array2(99999)), "ok " + std::to_string(9 + 2 * 99999));
     EXPECT_EQ(outcome(nils_in_array2(100000)), "ValueLimitExceeded { maximum: 100000 }");
+    // Short arrays inside a long one count each of their members too.
+    auto pairs_of_nils = [](std::size_t count) {
+        Bytes b = {41};
+        std::uint64_t len = 4 * count;
+        for (int k = 0; k < 8; ++k) b.push_back(static_cast<std::uint8_t>(len >> (8 * k)));
+        for (std::size_t i = 0; i < count; ++i) b.insert(b.end(), {40, 2, 7, 0});
+        return b;
+    };
+    EXPECT_EQ(outcome(pairs_of_nils(49999)), "ok " + std::to_string(9 + 4 * 49999));
+    EXPECT_EQ(outcome(pairs_of_nils(50000)), "ValueLimitExceeded { maximum: 100000 }");
     Bytes big(67108865, 0);
     EXPECT_EQ(outcome(big), "RecordTooLarge { actual: 67108865, maximum: 67108864 }");
 }
