@@ -134,3 +134,19 @@ def test_the_layout_type_objects_reach_the_classes():
     assert qel.Lambda(l) == l
     m = qel.SimpleQelMethod_(qel.EntityUnidentifiedFields_(SIMPLE_METHOD, {"args": [], "body": []}))
     assert qel.SimpleQelMethod(m) == m
+
+
+def test_each_callable_pipes_with_callables_and_plain_values():
+    method = qel.SimpleQelMethod_(qel.EntityUnidentifiedFields_(SIMPLE_METHOD, {"args": [], "body": []}))
+    for c in (qel.Function_[qel.Int: U], lambda_of("a"), method):
+        assert type(c | c) is qel.QelOpChain_ and repr(c | c) == repr(c) + " | " + repr(c)
+        lazy = [1] | c
+        assert type(lazy) is qel.LazyValue_ and repr(lazy).startswith("[1] | ")
+    # A left operand that does not convert, by class.
+    for c, error, text in [(qel.Function_[qel.Int: U], ValueError, None),
+                           (lambda_of("a"), TypeError,
+                            "Invalid argument type passed to `x | Lambda`: x must be convertible to a Qel value"),
+                           (method, TypeError, "x | SimpleQelMethod requires x to be convertible to a Qel value")]:
+        with pytest.raises(error) as info:
+            object() | c
+        assert text is None or str(info.value) == text
