@@ -87,8 +87,4 @@ std::pair<std::string, bool> qel_op_symbolic_pretty_print(const QelOpSymbolic_& 
 // The text forms of the four kinds; none for other layouts.
 std::optional<std::pair<std::string, bool>> callable_pretty_print(const Any0_& v, std::size_t indent, bool force);
 
-// Calls any op with one to six arguments, a failure as its text: `call1` … `call6` of the QelOp
-// union (union_types/qelop_calls.hpp).
-std::expected<Any0_, std::string> call_qelop_with_values(const QelOp_& op, std::span<const Any0_> args);
-
 }  // namespace qel::layout_types

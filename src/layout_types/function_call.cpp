@@ -95,7 +95,7 @@ CallOutcome invoke(const FunctionMethod& method, const std::vector<Any0_>& slots
         return std::unexpected(failure(fmt::format("Function methods support at most 6 arguments, got {}", slots.size())));
     // Only a content not made by `new` has an empty signature; an op needs its piped input.
     if (slots.empty()) return std::unexpected(failure("Function methods need at least one argument, got 0"));
-    return from_op_call(call_qelop_with_values(*op, slots));
+    return from_op_call(union_types::call_qelop(*op, slots));
 }
 
 std::vector<std::pair<Any0_, Any0_>> pairs_of(const Dict_& d) {
@@ -177,10 +177,6 @@ CallOutcome function_call_from_pipeline_arg(const Function_& f, const Any0_& val
     const Dict_ plain = mem::DictMut(mem::Shelf::Default).insert(std::string_view("methods"), *methods).freeze();
     return function_call_with_args_and_kwargs(function_new(plain), mem::array_from_iter(positional),
                                               bound_kwargs ? *bound_kwargs : empty_dict());
-}
-
-std::expected<Any0_, std::string> call_qelop_with_values(const QelOp_& op, std::span<const Any0_> args) {
-    return union_types::call_qelop(op, args);
 }
 
 }  // namespace qel::layout_types
