@@ -496,10 +496,8 @@ MitResult<MultiIndexTable_> mit_build(std::vector<std::string> columns, std::vec
     mem::BufMut_ out = mem::BufMut(mem::Shelf::Default);
     out = std::move(out).push_raw(head).push_raw(directory).push_raw(column_names);
     for (const Block& b : blocks) out = std::move(out).push_raw(b.bytes);
-    // The rows were written on the shelf before the table began; copy them out first, since the
-    // table's own reservation may move what follows.
-    const std::vector<std::uint8_t> rows_copy(rows_bytes.begin(), rows_bytes.end());
-    out = std::move(out).push_raw(rows_copy);
+    // The rows lie on the shelf below the table's reservation, which only ever moves upwards.
+    out = std::move(out).push_raw(rows_bytes);
     const auto handle = std::move(out).freeze();
     MultiIndexTable_ t;
     std::memcpy(t.bytes.data(), handle.data(), handle.size());
@@ -556,17 +554,27 @@ std::vector<IndexSpec> mit_index_specs(const MultiIndexTable_& t) {
     return out;
 }
 
+namespace {
+
+// A one-column selector is looked up by its text, without writing a key value anywhere.
+std::optional<Any0_> directory_entry(const Dict3_& dir, const IndexSelector& selector) {
+    if (selector.is_single() && selector.names.size() == 1) return dir.get(std::string_view(selector.names[0]));
+    return dir.get(mit_directory_key(selector));
+}
+
+}  // namespace
+
 bool mit_has_index(const MultiIndexTable_& t, const IndexSelector& selector) {
     auto dir = directory_of(t);
     if (!dir) return false;
-    auto v = dir->get(mit_directory_key(selector));
+    auto v = directory_entry(*dir, selector);
     return v && !v->narrow<Error_>();
 }
 
 MitResult<std::uint64_t> mit_index_offset(const MultiIndexTable_& t, const IndexSelector& selector) {
     auto dir = directory_of(t);
     std::optional<Any0_> v;
-    if (dir) v = dir->get(mit_directory_key(selector));
+    if (dir) v = directory_entry(*dir, selector);
     if (!v) {
         std::string available;
         for (const IndexSpec& s : mit_index_specs(t)) {
