@@ -332,19 +332,21 @@ Rendered render_table(const Entity_& e, std::size_t level) {
 
     std::vector<std::string> runs;
     for (U64 w : widths) runs.push_back(repeat("\u2500", w));
+    std::vector<std::string> cells_of_line(ncols);
     std::string out = "\u250c" + join(runs, "\u252c") + "\u2510\n\u2502";
-    for (std::size_t i = 0; i < ncols; ++i) out += " " + pad_to_visible_width((*headers)[i], widths[i] - 2) + " \u2502";
+    for (std::size_t i = 0; i < ncols; ++i) cells_of_line[i] = " " + pad_to_visible_width((*headers)[i], widths[i] - 2) + " ";
+    out += join(cells_of_line, "\u2502") + "\u2502";
     out += "\n\u251c" + join(runs, "\u253c") + "\u2524";
     for (const auto& row : split) {
         U64 height = 1;
         for (const auto& cell : row) height = std::max<U64>(height, cell.size());
         for (U64 k = 0; k < height; ++k) {
-            out += "\n\u2502";
             for (std::size_t i = 0; i < ncols; ++i) {
                 std::string_view line;
                 if (i < row.size() && k < row[i].size()) line = row[i][k];
-                out += " " + pad_to_visible_width(line, widths[i] - 2) + " \u2502";
+                cells_of_line[i] = " " + pad_to_visible_width(line, widths[i] - 2) + " ";
             }
+            out += "\n\u2502" + join(cells_of_line, "\u2502") + "\u2502";
         }
     }
     out += "\n\u2514" + join(runs, "\u2534") + "\u2518";
