@@ -301,6 +301,15 @@ TEST_F(QelOpCalls, TheDefaultTableRunsTheCodebaseRoutinesThatExist) {
     EXPECT_TRUE(same(*r, y()));
 }
 
+TEST_F(QelOpCalls, ADeferredCallByUidIsNoChain) {
+    install_qelop_call_hooks(nullptr);
+    // A symbolic argument makes the routine answer a deferred call expression, not a stage.
+    const lt::Any0_ symbolic = lt::Any0_::from(*lt::SymbolicExpression_::new_variable("y"));
+    auto r = call3(uid(), x(), symbolic, z());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "V1 pipeline partial did not produce a QelOpChain");
+}
+
 TEST_F(QelOpCalls, TextForms) {
     EXPECT_EQ(repr(uid()), "QelOp('" + kUidText + "')");
     EXPECT_EQ(repr(hash()), "QelOp('" + kHashText + "')");
