@@ -241,8 +241,8 @@ std::vector<std::pair<SequenceKey, Any0_>> sequence_items(ArrayIterator items, V
         auto pair = item.narrow<Array_>();
         if (!pair) panic(kUnwrapNone);
         ArrayIterator it = pair->into_iter();
-        auto key = it.next();
         auto value = it.next();
+        auto key = it.next();
         if (!key || !value) panic(kUnwrapNone);
         SequenceKey kind;
         if (auto name = string_text(*key)) kind = SequenceNamed{std::move(*name)};

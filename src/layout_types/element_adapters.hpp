@@ -192,7 +192,7 @@ struct SequenceNamed {
 struct SequenceUnnamed {};
 struct SequenceThereafter {};
 using SequenceKey = std::variant<SequenceNamed, SequenceUnnamed, SequenceThereafter>;
-// Each [key, value] item of a sequence type: a string key names the item, nil leaves it unnamed,
+// Each [value, key, ...] item of a sequence type: a string key names the item, nil leaves it unnamed,
 // and exactly the encoding `thereafter` (the variable V.thereafter, given by the caller) marks the
 // thereafter item; the value is passed on. Anything else is a broken invariant (plain).
 std::vector<std::pair<SequenceKey, Any0_>> sequence_items(ArrayIterator items, ValueBytes thereafter);

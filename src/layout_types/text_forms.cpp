@@ -94,6 +94,13 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::RefinedDictB: return v.as<RefinedDictB_>()->pretty_print(depth, multiline);
     case V::RefinedGraphType: return v.as<RefinedGraphType_>()->pretty_print(depth, multiline);
     case V::EmbeddedList: return v.as<EmbeddedList_>()->pretty_print();
+    case V::Sequence: return v.as<Sequence_>()->pretty_print(depth, multiline);
+    case V::Subsequence: return v.as<Subsequence_>()->pretty_print(depth, multiline);
+    case V::Repeated: return v.as<Repeated_>()->pretty_print();
+    case V::BoundedBy: return v.as<BoundedBy_>()->pretty_print();
+    case V::FindFirst: return v.as<FindFirst_>()->pretty_print();
+    case V::Masked: return v.as<Masked_>()->pretty_print();
+    case V::EachLineStartsWith: return v.as<EachLineStartsWith_>()->pretty_print();
     case V::PySlice: return v.as<PySlice_>()->pretty_print();
     case V::Ellipsis: return Pretty{"...", false};
     case V::Value: {

@@ -8,6 +8,7 @@
 
 #include "fx/codebase_manager/compiled_method.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/string_patterns.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/entity_fields.hpp"
@@ -315,8 +316,11 @@ bool is_a(const Any0_& value, const Any0_& type) {
         case Any0Variant::Subsequence:
             return false;
         case Any0Variant::Sequence: {
-            if (!value.narrow<layout_types::Array_>()) return false;
-            panic("not yet implemented: is_a of an array against a Sequence type");
+            // An array is an instance when the pattern takes every item.
+            const auto array = value.narrow<layout_types::Array_>();
+            if (!array) return false;
+            const auto matched = layout_types::nibble_array(*type.as<layout_types::Sequence_>(), *array);
+            return matched.parsed && matched.rest.is_empty();
         }
         case Any0Variant::RefinedArray: {
             const auto array = value.narrow<layout_types::Array_>();

@@ -145,15 +145,15 @@ TEST(ElementAdapters, FieldItemsNamesAndSequenceItems) {
               "called `Option::unwrap()` on a `None` value");
 
     const Bytes thereafter = entity_unidentified_fields(dict1({str_short("name"), str_short("thereafter")}));
-    auto seq = sequence_items(elements(pool, array1({array1({str_short("a"), i32(1)}), array1({nil(), i32(2)}),
-                                                     array1({thereafter, i32(3), i32(4)})})),
+    auto seq = sequence_items(elements(pool, array1({array1({i32(1), str_short("a")}), array1({i32(2), nil()}),
+                                                     array1({i32(3), thereafter, i32(4)})})),
                               thereafter);
     ASSERT_EQ(seq.size(), 3u);
     EXPECT_EQ(std::get<SequenceNamed>(seq[0].first).name, "a");
     EXPECT_TRUE(std::holds_alternative<SequenceUnnamed>(seq[1].first));
     EXPECT_TRUE(std::holds_alternative<SequenceThereafter>(seq[2].first));
     EXPECT_EQ(seq[2].second.to_bytes()[0], 10);
-    EXPECT_EQ(panic_text([&] { sequence_items(elements(pool, array1({array1({i32(5), nil()})})), thereafter); }),
+    EXPECT_EQ(panic_text([&] { sequence_items(elements(pool, array1({array1({nil(), i32(5)})})), thereafter); }),
               "internal error: entered unreachable code");
     EXPECT_EQ(panic_text([&] { sequence_items(elements(pool, array1({array1({nil()})})), thereafter); }),
               "called `Option::unwrap()` on a `None` value");
