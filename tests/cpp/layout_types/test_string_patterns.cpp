@@ -7,7 +7,9 @@
 #include "../test_values.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/pipeline_values.hpp"
 #include "layout_types/string_patterns.hpp"
+#include "union_types/qelop_calls.hpp"
 #include "union_types/type_definitions.hpp"
 #include "various/memory/allocator.hpp"
 #include "various/memory/builders.hpp"
@@ -340,4 +342,103 @@ TEST_F(StringPatterns, PatternsWithoutMatching) {
     EXPECT_EQ(panic_text([&] { broken.as<Repeated_>()->quantity_constraint(); }),
               "internal error: entered unreachable code: invalid state in 'Repeated_': quantity_constraint must be a "
               "ZExpression or Nil");
+}
+
+namespace {
+
+std::vector<std::string> piped;
+qel::union_types::CallResult fake_chain(const QelOpChain_&, const Any0_& input) {
+    piped.push_back(input.repr());
+    if (input.repr() == "'boom'") return std::unexpected(std::string("it \"failed\""));
+    return to_any0(String_::new_("<" + input.repr() + ">"));
+}
+
+const qel::union_types::QelOpCallHooks kChainHooks = [] {
+    qel::union_types::QelOpCallHooks h;
+    h.apply_qelop_chain = &fake_chain;
+    return h;
+}();
+
+}  // namespace
+
+class AnnotatedPatterns : public StringPatterns {
+protected:
+    void SetUp() override {
+        StringPatterns::SetUp();
+        piped.clear();
+        previous_ = qel::union_types::install_qelop_call_hooks(&kChainHooks);
+    }
+    void TearDown() override {
+        qel::union_types::install_qelop_call_hooks(previous_);
+        StringPatterns::TearDown();
+    }
+    Annotation_ annotation(std::string_view kind, const Any0_& value) {
+        return Annotation_::new_(*EntityType_::new_(kind), value);
+    }
+    Annotation_ pipe() { return annotation("Pipe", Any0_::from(qelop_chain_new({}))); }
+    AnnotatedType_ annotated(const Any0_& inner, const Annotation_& a) {
+        return AnnotatedType_::new_(*inner.to_Type(), a);
+    }
+
+private:
+    const qel::union_types::QelOpCallHooks* previous_ = nullptr;
+};
+
+TEST_F(AnnotatedPatterns, ThePipeOpTakesWhatTheInnerPatternMatched) {
+    const Any0_ str = type(ut::QelString());
+    struct Case {
+        Any0_ inner;
+        std::string text, parsed, rest, seen;
+    };
+    const std::vector<Case> cases = {
+        {bounded("(", ")"), "(ab)c", "\"<'ab'>\"", "c", "'ab'"},
+        {Any0_::from(EachLineStartsWith_::new_("> ")), "> a\nb", "\"<'a'>\"", "b", "'a'"},
+        {Any0_::from(sequence({part(str, "x"), part(s(";"))})), "a;b", "\"<{'x': 'a'}>\"", "b", "{'x': 'a'}"},
+        // A search hands over the skipped text and the inner value as one array.
+        {Any0_::from(FindFirst_::new_(*bounded("<", ">").to_Type())), "a<b>c", "\"<['a', 'b']>\"", "c", "['a', 'b']"},
+        // No match: the op is not called.
+        {bounded("(", ")"), "x(a)", "<none>", "x(a)", ""},
+    };
+    for (const Case& c : cases) {
+        piped.clear();
+        auto r = nibble(annotated(c.inner, pipe()), c.text);
+        EXPECT_EQ(r.parsed ? r.parsed->repr() : "<none>", c.parsed) << c.text;
+        EXPECT_EQ(r.rest, c.rest) << c.text;
+        EXPECT_EQ(piped.empty() ? "" : piped[0], c.seen) << c.text;
+    }
+    // Annotated inside annotated: both ops run, the inner one first.
+    piped.clear();
+    auto twice = nibble(annotated(Any0_::from(annotated(bounded("(", ")"), pipe())), pipe()), "(a)");
+    EXPECT_EQ(twice.parsed->repr(), "'<\"<\\'a\\'>\">'");
+    EXPECT_EQ(piped, (std::vector<std::string>{"'a'", "\"<'a'>\""}));
+}
+
+TEST_F(AnnotatedPatterns, SearchesOverAnnotatedPatterns) {
+    const Any0_ inner = Any0_::from(annotated(bounded("<", ">"), pipe()));
+    auto r = nibble(FindFirst_::new_(*inner.to_Type()), "ab<cd>ef");
+    ASSERT_TRUE(r.parsed);
+    EXPECT_EQ(r.parsed->skipped, "ab");
+    EXPECT_EQ(r.parsed->value.repr(), "\"<'cd'>\"");
+    EXPECT_EQ(r.rest, "ef");
+    // The op sees the nil of a search that found nothing.
+    piped.clear();
+    r = nibble(FindFirst_::new_(*inner.to_Type()), "abc");
+    EXPECT_EQ(r.parsed->skipped, "abc");
+    EXPECT_EQ(piped, std::vector<std::string>{"nil"});
+}
+
+TEST_F(AnnotatedPatterns, RefusalsComeBeforeMatching) {
+    const Any0_ b = bounded("(", ")");
+    const Any0_ other_kind = Any0_::from(annotated(b, annotation("Event", Any0_::from(qelop_chain_new({})))));
+    // Refused even where the text would not match.
+    EXPECT_EQ(panic_text([&] { nibble(*other_kind.as<AnnotatedType_>(), "no match"); }),
+              "only annotations of type 'Pipe' are supported for FindFirst");
+    EXPECT_EQ(panic_text([&] { nibble(FindFirst_::new_(*other_kind.to_Type()), "no match"); }),
+              "only annotations of type 'Pipe' are supported for FindFirst");
+    EXPECT_EQ(panic_text([&] { nibble(annotated(b, annotation("Pipe", pool(i64(1)))), "(a)"); }),
+              "'Pipe' Annotation must contain a QelOp");
+    EXPECT_EQ(panic_text([&] { nibble(annotated(b, pipe()), "(boom)"); }),
+              "QelOp specified in `Pipe` Annotation failed to execute: \"it \\\"failed\\\"\"");
+    EXPECT_EQ(panic_text([&] { nibble(annotated(type(ut::Int()), pipe()), "1"); }),
+              "💥 'nibble' is not implemented for type Int");
 }
