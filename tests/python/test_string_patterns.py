@@ -119,3 +119,16 @@ def test_a_transform_is_called_with_what_its_part_matched():
     # The wrapper refuses an integer: the raised exception makes the match fail, it is not raised.
     assert not is_a([1, 2], qel.Sequence[qel.Int: html, qel.Int])
     assert is_a([1, 2], qel.Sequence[qel.Int, qel.Int])
+
+
+@pytest.mark.parametrize("text, prefix, expected", [
+    ("# a\n# b", "# ", True),
+    ("# a\r\n# b", "# ", True),
+    ("# a\n", "# ", False),       # an empty last line
+    ("# a\nb", "# ", False),
+    ("", "# ", False),
+    ("", "", True),
+    ("a\nb", "", True),
+])
+def test_strings_against_line_patterns(text, prefix, expected):
+    assert is_a(text, qel.EachLineStartsWith_(prefix)) is expected

@@ -635,12 +635,13 @@ QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 428ed49f1f106b4c4cb4, Bool_, (An
     return is_a_rows::test(val, tp);
 }
 
-// A string against a line pattern is the pattern parser's test; the general method answers such
-// a pair with its note instead.
+// A string against a line pattern is an instance when the whole text parses as prefixed lines:
+// the line matcher takes every line, and no empty line follows a final line feed. The general
+// method answers such a pair with its note instead.
 QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 9b45a67c854725f1bd3e, Bool_, (String_, val), (EachLineStartsWith_, tp)) {
-    (void)val;
-    (void)tp;
-    qel::panic("not yet implemented: is_a of a string against a line pattern");
+    const std::string_view text = val.as_str();
+    const auto lines = qel::layout_types::nibble(tp, text);
+    return qel::layout_types::Bool_::from_native(lines.parsed && lines.rest.empty() && !text.ends_with('\n'));
 }
 
 QEL_COMPILED_METHOD(is_a, a59d77c2b87bf669e4c6, 08a5800d84bc5e1d71c8, Bool_, (Any0_, val), (Subsequence_, tp)) {
