@@ -301,14 +301,15 @@ TEST_F(RuntimeStatsEffects, ARunningPythonJobDegradesTheReport) {
         std::shared_future<void> gate = release.get_future().share();
         auto done = std::make_shared<std::promise<void>>();
         auto finished = done->get_future();
+        auto work = [gate] { gate.wait(); };
+        // The spec and the job are parameters: GCC 12 destroys a temporary inside a co_await
+        // expression twice.
         (void)kit::spawn(runtime::SHARED_RUNTIME->executor(),
-                         [](runtime::EvalJobSpec spec, std::shared_future<void> g,
-                            std::shared_ptr<std::promise<void>> d) -> kit::Task<void> {
-                             // The spec is a parameter: GCC 12 destroys a temporary inside a
-                             // co_await expression twice.
-                             (void)co_await runtime::submit<void>(std::move(spec), [g] { g.wait(); });
+                         [](runtime::EvalJobSpec spec, decltype(work) job, std::shared_ptr<std::promise<void>> d)
+                             -> kit::Task<void> {
+                             (void)co_await runtime::submit<void>(std::move(spec), std::move(job));
                              d->set_value();
-                         }(runtime::EvalJobSpec{"held", std::nullopt, "python", std::nullopt}, gate, done));
+                         }(runtime::EvalJobSpec{"held", std::nullopt, "python", std::nullopt}, work, done));
         for (int i = 0; i < 5000 && !runtime::user_code_scheduler_stats_snapshot().active_job; ++i) std::this_thread::sleep_for(1ms);
         const Any0_ r = run("RuntimeStats");
         EXPECT_EQ(text_at(r, "python_executor.status"), "concurrency_full");
