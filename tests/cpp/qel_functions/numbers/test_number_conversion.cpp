@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "../../test_values.hpp"
@@ -72,7 +73,9 @@ TEST(NumberConversion, ToFloat64TakesFloatsIntsAndStrictText) {
         {str_short("1e400"), f64(std::numeric_limits<double>::infinity())},
     };
     for (const auto& c : cases) EXPECT_EQ(bytes_of(to_any0(qn::to_float64(v(c.value)))), c.expected);
-    EXPECT_TRUE(std::isnan(*reinterpret_cast<const double*>(to_any0(qn::to_float64(v(str_short("NaN")))).to_bytes().data() + 1)));
+    double nan_read = 0;
+    std::memcpy(&nan_read, to_any0(qn::to_float64(v(str_short("NaN")))).to_bytes().data() + 1, sizeof nan_read);
+    EXPECT_TRUE(std::isnan(nan_read));
 
     EXPECT_EQ(panic_text([&] { qn::to_float64(v(str_short(" 1.5"))); }),
               "Could not parse string as float in 'to_float64': ParseFloatError { kind: Invalid }");
