@@ -263,6 +263,11 @@ TEST_F(StringPatterns, SearchLedBySequence) {
              {sequence({part(pool(i64(3)))}), "internal error: entered unreachable code: Expected a Type_ or String_"}}) {
         EXPECT_EQ(panic_text([&] { search(c.pattern, "abc"); }), c.panic);
     }
+    // A type without a text form of its own is named by its debugging form.
+    const Any0_ reserved = pool(cat({{70, 15}, nil()}));
+    EXPECT_EQ(panic_text([&] { nibble(FindFirst_::new_(*reserved.to_Type()), "abc"); }),
+              "not implemented: FindFirst can only be used with BoundedBy, AnnotatedType, Sequence, but was used with "
+              "Templated([70, 15, 7, 0])");
     EXPECT_EQ(panic_text([&] { nibble(FindFirst_::new_(ut::Float()), "abc"); })
                   .rfind("not implemented: FindFirst can only be used with BoundedBy, AnnotatedType, Sequence, but was "
                          "used with Float",
