@@ -64,6 +64,13 @@ def test_to_entity_from_uid_texts():
             TO_ENTITY(bad, ET.Person)
 
 
+def test_to_entity_names_a_dictionary_database():
+    token = b(ET.DictDatabase)[1:]
+    for n in (0x12, 0x34):
+        db = qel.DictDatabase("🍃-" + f"{n:02x}" * 10)
+        assert b(TO_ENTITY(db)) == bytes([33]) + token + bytes([n] * 10)
+
+
 def test_to_entity_with_fields():
     assert b(TO_ENTITY({}, ET.Person)) == bytes([35]) + b(ET.Person)[1:]
     assert b(TO_ENTITY({}, ET.Person, U)) == bytes([33]) + b(ET.Person)[1:] + bytes(range(1, 11))
