@@ -11,6 +11,7 @@
 #include "layout_types/callable_values.hpp"
 #include "layout_types/container_text_forms.hpp"
 #include "layout_types/entity_text_forms.hpp"
+#include "layout_types/graph1.hpp"
 #include "layout_types/error_text_forms.hpp"
 #include "layout_types/media_values.hpp"
 #include "layout_types/multi_index_table.hpp"
@@ -153,6 +154,9 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::SimpleQelMethod:
     case V::QelOpSymbolic: return callable_pretty_print(v, depth, multiline);
     case V::Graph2: return Pretty{"Graph2(todo:repr🛑)", false};
+    case V::Graph1: return pretty_print(*v.as<Graph1_>(), depth, multiline);
+    case V::GraphRef: return pretty_print(*v.as<GraphRef_>(), depth, multiline);
+    case V::GraphRef2: return Pretty{repr(*v.as<GraphRef2_>()), false};
     case V::CombinedState: return Pretty{"todo:repr🛑", false};
     case V::ImplicitType: return Pretty{"todo:repr🛑", false};
     case V::FType: return Pretty{"F", false};

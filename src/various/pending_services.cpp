@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout_types/graph1.hpp"
 #include "layout_types/graph_store.hpp"
 #include "layout_types/pipeline_values.hpp"
 
@@ -25,6 +26,16 @@ std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash) {
     return LoadedGraph{layout_types::Any0_::from(*graph).to_bytes()};
 }
 
-std::optional<layout_types::Any0_> semantic_view(const LoadedGraph&, std::uint64_t) { return std::nullopt; }
+// A reference names its block by an offset from outside: only an atom that lies wholly inside
+// the stored graph is read.
+std::optional<layout_types::Any0_> semantic_view(const LoadedGraph& graph, std::uint64_t block_offset) {
+    namespace lt = layout_types;
+    const auto& b = graph.buffer;
+    if (block_offset < lt::kFirstBlock || block_offset >= b.size()) return std::nullopt;
+    const std::uint8_t code = b[block_offset];
+    const bool atom = code == 120 || code == 126 || lt::is_value_block(code);
+    if (!atom || lt::block_size(b.data(), block_offset) > b.size() - block_offset) return std::nullopt;
+    return lt::GRef{b.data(), block_offset}.semantic_view();
+}
 
 }  // namespace qel::various

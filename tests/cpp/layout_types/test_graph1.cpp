@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fx/type_store_manager/local_stores.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/graph1.hpp"
+#include "layout_types/graph_store.hpp"
+#include "layout_types/hashing.hpp"
+#include "layout_types/uids.hpp"
+#include "union_types/type_string.hpp"
+#include "various/digests.hpp"
+#include "various/pending_services.hpp"
+
+namespace qel::layout_types {
+namespace {
+
+EntityType_ person() { return *EntityType_::new_("Person"); }
+// "knows" is no built-in relation name: the local relation store learns it once, as a parent
+// process would answer it.
+RelationType_ knows() {
+    static const bool registered = [] {
+        fx::type_store_manager::local_relation_type_db_insert("knows", {0x6b, 0x6e, 0x6f, 0x77, 0x73});
+        return true;
+    }();
+    (void)registered;
+    auto t = RelationType_::new_("knows");
+    if (!t) ADD_FAILURE() << t.error();
+    return *t;
+}
+
+Any0_ named(std::string_view name) { return Any0_::from(*EntityLocalName_::new_(person(), to_any0(String_::new_(name)))); }
+Any0_ rel(const Any0_& s, const Any0_& t) { return Any0_::from(RelationInstance_::new_(knows(), s, t)); }
+
+Int32_ int32(std::int32_t v) {
+    std::array<std::uint8_t, 5> b{10};
+    std::memcpy(b.data() + 1, &v, 4);
+    return Int32_::from_ptr(b.data());
+}
+Int64_ int64(std::int64_t v) {
+    std::array<std::uint8_t, 9> b{11};
+    std::memcpy(b.data() + 1, &v, 8);
+    return Int64_::from_ptr(b.data());
+}
+
+ValueBytes bytes_of(const Graph1_& g) { return Any0_::from(g).to_bytes(); }
+std::vector<std::uint8_t> vec(const Graph1_& g) {
+    auto b = bytes_of(g);
+    return {b.begin(), b.end()};
+}
+std::string hex_of(const Graph1_& g) { return to_hex(bytes_of(g).data() + 9, 32); }
+std::int32_t i32_at(const std::uint8_t* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+TEST(Graph1, EmptyGraphIsTheHashOfTheTerminator) {
+    auto g = new_graph1(std::span<const Any0_>{});
+    ASSERT_TRUE(g);
+    const auto b = vec(*g);
+    ASSERT_EQ(b.size(), 42u);
+    EXPECT_EQ(b[0], 56);
+    EXPECT_EQ(b[1], 33);
+    EXPECT_EQ(b[41], 0);
+    const std::uint8_t zero = 0;
+    EXPECT_EQ(hex_of(*g), various::blake3_hex({&zero, 1}));
+    EXPECT_EQ(pretty_print(*g, 0, false), std::make_pair("Graph('🕸️-" + hex_of(*g) + "', [\n])", true));
+}
+
+TEST(Graph1, OnlyEntitiesAndRelationsAreAccepted) {
+    const Any0_ e = Any0_::from(EntityUnidentified_::new_(person()));
+    const Any0_ n = Any0_::from(int64(5));
+    const Any0_ values[] = {e, n};
+    auto g = new_graph1(values);
+    ASSERT_FALSE(g);
+    EXPECT_EQ(g.error(), "To construct a Graph, all values must be an Entity or a RelationInstance. Found: " + debug_form(n));
+}
+
+TEST(Graph1, EqualEntitiesAreWrittenOnce) {
+    const Any0_ uid = Any0_::from(EntityUid_::new_with_random_uid(person()));
+    const Any0_ two[] = {uid, uid};
+    EXPECT_EQ(vec(*new_graph1(two)), vec(*new_graph1(uid)));
+    const Any0_ a = named("a");
+    const Any0_ same_name[] = {a, named("a")};
+    EXPECT_EQ(vec(*new_graph1(same_name)), vec(*new_graph1(a)));
+    // Unidentified entities are always new ones.
+    const Any0_ u = Any0_::from(EntityUnidentified_::new_(person()));
+    const Any0_ twice[] = {u, u};
+    EXPECT_NE(vec(*new_graph1(twice)), vec(*new_graph1(u)));
+}
+
+// Two named entities joined by one relation: the blocks, the edge-list slots and the offsets.
+TEST(Graph1, RelationBetweenNamedEntitiesLinksBothEdgeLists) {
+    GraphMut_ b;
+    const Any0_ r = rel(named("a"), named("b"));
+    ASSERT_EQ(b.write_to_alloc_duplicate_check(r), 103u);
+    const auto bytes = b.bytes();
+    const std::uint8_t* p = bytes.data();
+    EXPECT_EQ(p[41], 110);
+    EXPECT_EQ(p[51], 101);
+    EXPECT_EQ(p[52], 3);
+    EXPECT_EQ(p[72], 110);
+    EXPECT_EQ(i32_at(p + 78), 1);  // the second Person gets local id 1
+    EXPECT_EQ(p[103], 120);
+    EXPECT_EQ(i32_at(p + 109), -62);
+    EXPECT_EQ(i32_at(p + 113), -31);
+    EXPECT_EQ(p[53], 1);                 // outgoing slot of "a"
+    EXPECT_EQ(i32_at(p + 56), 52);       // 103 - 51
+    EXPECT_EQ(p[84], 2);                 // incoming slot of "b"
+    EXPECT_EQ(i32_at(p + 87), 21);       // 103 - 82
+    EXPECT_EQ(bytes.size(), 128u);
+    // The same relation again writes nothing.
+    ASSERT_EQ(b.write_to_alloc_duplicate_check(r), 103u);
+    EXPECT_EQ(b.bytes().size(), 128u);
+}
+
+TEST(Graph1, FullEdgeListsGrowByChaining) {
+    GraphMut_ b;
+    const Any0_ hub = named("hub");
+    std::vector<Offset> rels;
+    for (const char* name : {"a", "b", "c", "d", "e"}) rels.push_back(*b.write_to_alloc_duplicate_check(rel(hub, named(name))));
+    b.write_terminator();
+    const Graph1_ g = std::move(b).freeze();
+    const std::uint8_t* p = bytes_of(g).data();
+    // The first list (3 slots) links to an 11-slot continuation list.
+    std::uint32_t link;
+    std::memcpy(&link, p + 51 + 2 + 15, 4);
+    ASSERT_NE(link, 0u);
+    EXPECT_EQ(p[51 + link], 101);
+    EXPECT_EQ(p[51 + link + 1], 11);
+    std::vector<Offset> walked;
+    for (const GRef& r : GRef{p, 41}.out_rels_all()) walked.push_back(r.offset);
+    EXPECT_EQ(walked, rels);
+    EXPECT_TRUE((GRef{p, 41}.in_rels_all().empty()));
+}
+
+TEST(Graph1, FindAtomComparesEncodings) {
+    const Any0_ uid = Any0_::from(EntityUid_::new_with_random_uid(person()));
+    const Any0_ five32 = Any0_::from(int32(5));
+    const Any0_ five64 = Any0_::from(int64(5));
+    const Any0_ values[] = {rel(uid, five32)};
+    const Graph1_ g = *new_graph1(values);
+    ASSERT_TRUE(find_atom(g, uid));
+    EXPECT_EQ(find_atom(g, uid)->offset, 41u);
+    ASSERT_TRUE(find_atom(g, five32));
+    EXPECT_FALSE(find_atom(g, five64));
+    EXPECT_FALSE(find_atom(g, Any0_::from(EntityUid_::new_with_random_uid(person()))));
+}
+
+TEST(Graph1, FindRelationMatchesUidSourcesOnlyAgainstUidBlocks) {
+    const Any0_ uid = Any0_::from(EntityUid_::new_with_random_uid(person()));
+    const Any0_ a = named("a");
+    const Any0_ values[] = {rel(uid, a), rel(a, uid)};
+    const Graph1_ g = *new_graph1(values);
+    const std::uint8_t* p = bytes_of(g).data();
+    const Any0_ a_ref = Any0_::from(GRef{p, find_atom(g, uid)->offset + 16 + 21}.to_GraphRef());  // the local entity block
+    ASSERT_EQ(p[41 + 16 + 21], 110);
+    auto first = find_relation(g, uid, knows(), a_ref);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->relation_source().offset, 41u);
+    auto second = find_relation(g, a_ref, knows(), uid);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->offset, first->offset);
+    // An entity node stands only for its own reference: its entity value does not match it.
+    EXPECT_FALSE(find_relation(g, a, knows(), uid));
+    EXPECT_FALSE(find_relation(g, uid, knows(), uid));
+}
+
+TEST(Graph1, TextFormGroupsFieldsAndPrintsValueNodes) {
+    const Any0_ a = named("a"), b = named("b"), c = named("c");
+    const Any0_ five = Any0_::from(int32(5));
+    const Any0_ values[] = {rel(a, b), rel(a, c), rel(b, a), rel(five, c)};
+    const Graph1_ g = *new_graph1(values);
+    const std::string text = pretty_print(g, 0, false).first;
+    const std::string expected = "Graph('🕸️-" + hex_of(g) +
+                                 "', [\n"
+                                 "  ET.Person(0,\n"
+                                 "    knows_={\n"
+                                 "      ET.Person(1),\n"
+                                 "      ET.Person(2),\n"
+                                 "    }\n"
+                                 "  ),\n"
+                                 "  ET.Person(1,\n"
+                                 "    knows=ET.Person(0)\n"
+                                 "  ),\n"
+                                 "  ET.Person(2),\n"
+                                 "  ValueNode(" +
+                                 five.pretty_print(2, false).first +
+                                 ",\n"
+                                 "    knows=ET.Person(2)\n"
+                                 "  ),\n"
+                                 "])";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(Any0_::from(g).pretty_print(0, false).first, expected);
+}
+
+TEST(Graph1, HashFeedsTheSizeThenTheBytes) {
+    const Graph1_ g = *new_graph1(named("a"));
+    const ValueBytes b = bytes_of(g);
+    SipHasher13 h;
+    const std::uint64_t n = b.size();
+    h.write(reinterpret_cast<const std::uint8_t*>(&n), 8);
+    h.write(b.data(), b.size());
+    EXPECT_EQ(qel_hash(Any0_::from(g)), h.finish());
+}
+
+// Person 0 knows Persons 1 and 2, stored so that references can be followed.
+struct StoredGraph {
+    Graph1_ graph;
+    const std::uint8_t* p;
+    GraphRef_ ref(Offset at) const { return GRef{p, at}.to_GraphRef(); }
+};
+StoredGraph stored_knows_graph() {
+    const Any0_ a = named("p0"), b = named("p1"), c = named("p2");
+    const Any0_ values[] = {rel(a, b), rel(a, c)};
+    const Graph1_ g = *new_graph1(values);
+    add_graph_to_store(g);
+    const Graph1_ s = *load_graph([&] {
+        Blake3Hash h;
+        std::memcpy(h.data(), bytes_of(g).data() + 9, 32);
+        return h;
+    }());
+    return {s, bytes_of(s).data()};
+}
+
+TEST(GraphRef, FieldsFollowRelationsBothWays) {
+    const StoredGraph s = stored_knows_graph();
+    const Offset n0 = 41, n1 = 72, n2 = 128;
+    ASSERT_EQ(s.p[n2], 110);
+    auto out = fields(s.ref(n0), "knows");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->size(), 2u);
+    EXPECT_EQ(graph_ref_offset((*out)[0]), n1);
+    EXPECT_EQ(graph_ref_offset((*out)[1]), n2);
+    EXPECT_FALSE(field(s.ref(n0), "knows"));  // two relations match
+    auto back = fields(s.ref(n1), "_knows");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ(graph_ref_offset((*back)[0]), n0);
+    auto one = field(s.ref(n1), "_knows");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(graph_ref_offset(*one), n0);
+    EXPECT_EQ(graph_ref_hash(*one), graph_ref_hash(s.ref(n0)));
+    EXPECT_FALSE(field(s.ref(n1), "knows"));
+    EXPECT_TRUE(fields(s.ref(n1), "knows")->empty());
+}
+
+TEST(GraphRef, UnloadedGraphAnswersInsteadOfStopping) {
+    std::array<std::uint8_t, 32> hash;
+    hash.fill(0xab);
+    const GraphRef_ r = new_graph_ref(hash, 77);
+    EXPECT_EQ(pretty_print(r, 0, false), std::make_pair("GraphRef('🗿-" + to_hex(hash.data(), 32) + "', offset=77)", false));
+    EXPECT_FALSE(field(r, "knows"));
+    auto many = fields(r, "knows");
+    ASSERT_FALSE(many);
+    EXPECT_EQ(many.error(), "in fields QelOp: the graph may not be loaded! Failed to convert to gref.");
+    // A graph built from it cannot import it either.
+    const Any0_ values[] = {rel(named("a"), Any0_::from(r))};
+    auto g = new_graph1(values);
+    ASSERT_FALSE(g);
+    EXPECT_EQ(g.error(), "Cannot import GraphRef because its source graph is not loaded: " + debug_form(Any0_::from(r)));
+}
+
+TEST(GraphRef, LoadedTextFormsAndSemanticViews) {
+    const StoredGraph s = stored_knows_graph();
+    EXPECT_EQ(pretty_print(s.ref(41), 0, false), std::make_pair(std::string("ET.Person(0)"), false));
+    const std::string hex = to_hex(s.p + 9, 32);
+    // The first relation block follows the first two entities and their lists.
+    const Offset r = 103;
+    ASSERT_EQ(s.p[r], 120);
+    EXPECT_EQ(pretty_print(s.ref(r), 1, false).first,
+              "RT.knows('🕸️-" + hex + "',\n    src=ET.Person(0),\n    trg=ET.Person(1)\n  )");
+    // Equality reads the view of a relation block: a relation of the two references.
+    various::LoadedGraph loaded{bytes_of(s.graph)};
+    auto view = various::semantic_view(loaded, r);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->variant(), Any0Variant::RelationInstance);
+    EXPECT_FALSE(various::semantic_view(loaded, 41));       // entity node: no view
+    EXPECT_FALSE(various::semantic_view(loaded, 1u << 30));  // outside the graph
+}
+
+TEST(GraphRef, ValueNodesOfOneLineUpTo120Bytes) {
+    const Any0_ short_text = to_any0(String_::new_("hi"));
+    const Any0_ long_text = to_any0(String_::new_(std::string(130, 'x')));
+    const Any0_ values[] = {rel(short_text, named("a")), rel(long_text, named("b"))};
+    const Graph1_ g = *new_graph1(values);
+    add_graph_to_store(g);
+    const auto s = find_atom(g, short_text);
+    const auto l = find_atom(g, long_text);
+    ASSERT_TRUE(s && l);
+    const std::string hex = to_hex(bytes_of(g).data() + 9, 32);
+    EXPECT_EQ(pretty_print(s->to_GraphRef(), 0, false),
+              std::make_pair("ValueNode('🕸️-" + hex + "', " + short_text.pretty_print(0, false).first + ")", false));
+    const auto [text, multi] = pretty_print(l->to_GraphRef(), 0, false);
+    EXPECT_TRUE(multi);
+    EXPECT_TRUE(text.starts_with("ValueNode('🕸️-" + hex + "', ")) << text;
+}
+
+TEST(Graph1, BlockSizesFollowTheirCodes) {
+    const std::uint8_t space_u8[] = {2, 2};
+    std::uint8_t space_u64[9] = {3};
+    const std::uint64_t n = 300;
+    std::memcpy(space_u64 + 1, &n, 8);
+    const std::uint8_t one[] = {1}, stop[] = {251};
+    std::vector<std::uint8_t> long_list(1289, 0);
+    long_list[0] = 102;
+    long_list[2] = 1;  // 256 slots
+    struct Case {
+        const std::uint8_t* p;
+        std::uint64_t size;
+    } cases[] = {{space_u8, 2}, {space_u64, 300}, {one, 1}, {stop, 1}, {long_list.data(), 1289}};
+    for (const auto& c : cases) EXPECT_EQ(block_size(c.p, 0), c.size);
+    const std::uint8_t reserved[] = {100};
+    EXPECT_THROW(block_size(reserved, 0), Panic);
+}
+
+TEST(GraphRef2, LayoutAccessorsAndTextForms) {
+    const std::array<std::uint8_t, 10> db{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const TX_ tx = *TX_::new_("💳-0123456789abcdef01234567");
+    const GraphRef2_ plain = new_graph_ref2(0x123456789a, db, tx, person(), std::nullopt);
+    const ValueBytes b = Any0_::from(plain).to_bytes();
+    ASSERT_EQ(b.size(), 37u);
+    EXPECT_EQ(b[0], 102);
+    EXPECT_EQ(b[35], 7);
+    EXPECT_EQ(graph_ref2_db_uid(plain), db);
+    EXPECT_EQ(graph_ref2_entity_node_index(plain), 0x123456789au);
+    EXPECT_EQ(graph_ref2_entity_type(plain).bytes, person().bytes);
+    EXPECT_EQ(graph_ref2_tx(plain).bytes, tx.bytes);
+    EXPECT_EQ(graph_ref2_additional(plain)->variant(), Any0Variant::Nil);
+    const std::string text = repr(plain);
+    EXPECT_EQ(text, "GraphRef2(ET.Person(78187493530), db='🍃-0102030405060708090a', tx=💳-0123456789abcdef01234567)");
+
+    const Any0_ five = Any0_::from(int64(5));
+    const GraphRef2_ extra = new_graph_ref2(3, db, tx, person(), five);
+    EXPECT_EQ(Any0_::from(extra).to_bytes().size(), 44u);
+    auto back = graph_ref2_additional(extra);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->repr(), five.repr());
+    EXPECT_TRUE(repr(extra).starts_with("GraphRef2_(ET.Person(3), db=")) << repr(extra);
+    EXPECT_TRUE(repr(extra).ends_with(", additional=" + five.repr() + ")")) << repr(extra);
+    EXPECT_EQ(Any0_::from(extra).pretty_print(0, false).first, repr(extra));
+}
+
+}  // namespace
+}  // namespace qel::layout_types
