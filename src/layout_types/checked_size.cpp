@@ -12,6 +12,7 @@
 #include "layout_types/header_codes.hpp"
 #include "layout_types/layout_handle.hpp"
 #include "layout_types/multi_index_table.hpp"
+#include "layout_types/entity_table.hpp"
 #include "various/utf8.hpp"
 
 namespace qel::layout_types {
@@ -479,7 +480,7 @@ bool has_content_rules(Any0Variant v) {
     case V::Bool: case V::StringShort: case V::StringMedium: case V::StringLong: case V::Decimal:
     case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
     case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
-    case V::EmbeddedList: case V::PySlice: case V::MultiIndexTable:
+    case V::EmbeddedList: case V::PySlice: case V::MultiIndexTable: case V::EntityTable: case V::EntityStore:
     case V::AnnotatedType:
         return true;
     default: {
@@ -728,6 +729,14 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
             work.push_back({r.begin + 12, r.begin + parts->directory_end, false, false, Want::Any, b});
             work.push_back({r.begin + parts->directory_end, r.begin + parts->columns_end, false, false, Want::Any, b});
             work.push_back({r.begin + parts->rows_begin, r.end, false, false, Want::Any, b});
+        } else if (variant == Any0Variant::EntityTable) {
+            // Directory, schema, next local id, sections and rows: each a value its readers trust.
+            auto parts = entity_table::entity_table_parts({b + r.begin, r.end - r.begin});
+            if (!parts) return std::unexpected(std::move(parts.error()));
+            for (const auto& [begin, end] : *parts) work.push_back({r.begin + begin, r.begin + end, false, false, Want::Any, b});
+        } else if (variant == Any0Variant::EntityStore) {
+            if (r.end - r.begin < 10) return std::unexpected(std::string("entity store has no tables dict"));
+            work.push_back({r.begin + 8, r.end, false, false, Want::Any, b});
         } else if (check_entity(b, r, variant, work, refused)) {
         } else if (rule.kind == SizeKind::Nested) {
             work.push_back({r.begin + rule.base, r.end, false, false, Want::Any, b});

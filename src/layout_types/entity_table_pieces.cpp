@@ -104,7 +104,7 @@ std::string selector_repr(const IndexSelector& selector) {
     std::string out = "(";
     for (std::size_t i = 0; i < selector.names.size(); ++i) {
         if (i) out += ", ";
-        out += "'" + selector.names[i] + "'";
+        out += selector.names[i];
     }
     return out + ")";
 }

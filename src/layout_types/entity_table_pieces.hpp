@@ -77,7 +77,7 @@ EntityResult<EntitySchemaPlan> decode_schema(const RefinedEntityType_& schema);
 // A String, or an array of Strings (one gives Single, more Combined; repeats are not refused).
 EntityResult<IndexSelector> index_selector_from_qel(const Any0_& value);
 
-// 'name', or ('a', 'b'); names are not escaped. Also the order in which index specs are kept.
+// 'name', or (a, b); names are not escaped. Also the order in which index specs are kept.
 std::string selector_repr(const IndexSelector& selector);
 // Stable, ascending by the bytes of `selector_repr`.
 void sort_index_specs(std::vector<EntityIndexSpec>& specs);

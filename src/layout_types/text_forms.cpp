@@ -15,6 +15,8 @@
 #include "layout_types/error_text_forms.hpp"
 #include "layout_types/media_values.hpp"
 #include "layout_types/multi_index_table.hpp"
+#include "layout_types/entity_store.hpp"
+#include "layout_types/entity_table.hpp"
 #include "layout_types/uid_handles.hpp"
 
 namespace qel::layout_types {
@@ -167,6 +169,8 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::FXSymbolType: return Pretty{"FX", false};
     case V::Query: return v.as<Query_>()->pretty_print(depth, multiline);
     case V::MultiIndexTable: return mit_pretty_print(*v.as<MultiIndexTable_>(), depth * 2);
+    case V::EntityTable: return entity_table::pretty_print(*v.as<EntityTable_>(), depth * 2);
+    case V::EntityStore: return entity_store::pretty_print(*v.as<EntityStore_>(), depth * 2);
     case V::QelValueHash: return Pretty{v.as<QelValueHash_>()->pretty_print(), false};
     case V::MerkleHash: return Pretty{v.as<MerkleHash_>()->pretty_print(), false};
     case V::RelationType: return Pretty{v.as<RelationType_>()->pretty_print(), false};

@@ -191,6 +191,8 @@ PyRef header2_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     case code2(111, 1): return query_layout_call(args, kwargs);
     case code2(82, 3): return call_class(Any0Variant::Dict3, args, kwargs);
     case code2(110, 1): return construct_multi_index_table(args, kwargs);
+    case code2(110, 16): return construct_entity_table(args, kwargs);
+    case code2(110, 32): return construct_entity_store(args, kwargs);
     default:
         // The tables are built by their own subsystems, which this build does not have yet.
         fail(fmt::format("💥 __call__ not implemented for this type: {}", name));

@@ -23,5 +23,8 @@ PyRef construct_sized_array(PyObject* args, PyObject* kwargs, std::uint8_t sub);
 
 // MultiIndexTable: the keywords columns, indexes and rows, each checked for its kind.
 PyRef construct_multi_index_table(PyObject* args, PyObject* kwargs);
+// EntityTable (schema, indexes, next_local_id, entities) and EntityStore (tables): keywords only.
+PyRef construct_entity_table(PyObject* args, PyObject* kwargs);
+PyRef construct_entity_store(PyObject* args, PyObject* kwargs);
 
 }  // namespace qel::python::layout_type_calls

@@ -82,7 +82,7 @@ TEST(EntityTablePieces, ParsesSelectorsAndNonNegativeIntegers) {
     EXPECT_EQ(*one, IndexSelector::single("name"));
     EXPECT_EQ(selector_repr(*one), "'name'");
     EXPECT_EQ(stored_selector_value(*one).variant(), Any0Variant::StringShort);
-    EXPECT_EQ(selector_repr(*index_selector_from_qel(array({text("a"), text("b")}))), "('a', 'b')");
+    EXPECT_EQ(selector_repr(*index_selector_from_qel(array({text("a"), text("b")}))), "(a, b)");
     struct Case {
         Any0_ value;
         const char* text;
@@ -108,7 +108,7 @@ TEST(EntityTablePieces, ParsesSelectorsAndNonNegativeIntegers) {
                                        {IndexSelector::single("a"), {}, true}};
     sort_index_specs(specs);
     EXPECT_EQ(selector_repr(specs[0].selector), "'a'");
-    EXPECT_EQ(selector_repr(specs[2].selector), "('a', 'b')");
+    EXPECT_EQ(selector_repr(specs[2].selector), "(a, b)");
 }
 
 std::vector<NormalizedEntityRow> rows() {
