@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
+#include "fx/codebase_manager/pipeline_values.hpp"
 #include "layout_types/graph1.hpp"
 #include "layout_types/graph_store.hpp"
 #include "layout_types/pipeline_values.hpp"
 
 namespace qel::various {
 
-// A lazy value is an initial value followed by a chain; anything else is refused before its
-// bytes are read further. Without terms the initial value is the result; running a term needs
-// the op calls, which are not available yet.
 std::expected<layout_types::Any0_, std::string> evaluate_lazy_value(const layout_types::LazyValue_& lazy) {
-    auto parts = layout_types::lazy_value_parts(lazy);
-    if (!parts) return std::unexpected(std::move(parts.error()));
-    if (!layout_types::qelop_chain_nth(parts->second, 0)) return parts->first;
-    return std::unexpected(std::string("not yet implemented: applying a QelOpChain"));
+    return fx::codebase_manager::evaluate_lazy_value(lazy);
 }
 
 std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash) {

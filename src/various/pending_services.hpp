@@ -1,8 +1,6 @@
 #pragma once
 // Services that equality needs from other subsystems: the evaluator of lazy values and the graph
-// store. Those not built yet (lazy evaluation, the value view of a block) answer as for a failed
-// evaluation or a block without a view, so every caller already takes its "not available" path;
-// the owners replace the bodies.
+// store.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,7 +11,8 @@
 
 namespace qel::various {
 
-// Applies the lazy value's operation chain to its input on the calling thread.
+// Applies the lazy value's operation chain to its input on the calling thread (the codebase
+// manager's `evaluate_lazy_value`).
 std::expected<layout_types::Any0_, std::string> evaluate_lazy_value(const layout_types::LazyValue_& lazy);
 
 // A stored graph, loaded: its whole buffer.

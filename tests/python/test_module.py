@@ -89,7 +89,7 @@ def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible()
             cls()
 
 
-def test_functions_have_their_signatures_and_unbuilt_ones_answer_not_yet_implemented():
+def test_functions_have_their_signatures():
     for name, signature in FUNCTIONS:
         function = getattr(qel, name)
         assert function.__name__ == name
@@ -99,7 +99,7 @@ def test_functions_have_their_signatures_and_unbuilt_ones_answer_not_yet_impleme
         "Apply normal local-process startup policy after the public Python module is\n"
         "initialized. Failures remain observable through Pelmarix status and do not\n"
         "prevent local-only use of the library.")
-    with pytest.raises(qel.PanicException, match="^not yet implemented$"):
+    with pytest.raises(TypeError, match="^argument 'op1': 'int' object cannot be converted to 'QelOpChain_'$"):
         qel.monkey_patching_rs.combine_qelopchain_qelopchain(1, op2=2)
 
 

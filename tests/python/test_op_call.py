@@ -29,7 +29,6 @@ def test_a_method_that_accepts_the_arguments_runs(args, kwargs):
 @pytest.mark.parametrize("args, kwargs, arg_types", [
     ([], {}, "(no args)"),
     ([1, "a"], {}, "(Int, String)"),
-    ([[1, 0, 0]], {}, "(Array)"),                           # the second argument missing, no default
     ([[1, 0, 0], [0, 1, 0]], {"y": [0, 1, 0]}, "(Array, Array)"),  # too many arguments
     ([[1, 0, 0]], {"data_flow_arg": [0, 1, 0]}, "(Array)"),  # keyword on a positional slot
     ([[1, 0, 0]], {"z": [0, 1, 0]}, "(Array)"),             # keyword naming no parameter

@@ -2,6 +2,7 @@
 
 #include "fx/codebase_manager/apply_rust_function2.hpp"
 #include "fx/codebase_manager/legacy_call.hpp"
+#include "fx/codebase_manager/pipeline_values.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/uids.hpp"
@@ -75,12 +76,6 @@ std::string arg_types_text(const Array_& args) {
     return first ? "(no args)" : out + ")";
 }
 
-std::expected<bool, std::string> can_prepare_legacy_pipeline_partial(const layout_types::QelOpEmptyUID_&,
-                                                                     const Array_&, const Dict_&) {
-    // Pipeline partials are not built yet: no call becomes one.
-    return false;
-}
-
 std::expected<Any0_, std::string> qelop_empty_uid_call_method(const layout_types::QelOpEmptyUID_& op,
                                                               const Array_& args, const Dict_& kwargs) {
     if (!is_func_operation(op) && has_symbolic_argument(args, kwargs)) return deferred_call(op, args, kwargs);
@@ -89,6 +84,7 @@ std::expected<Any0_, std::string> qelop_empty_uid_call_method(const layout_types
     if (*called) return **called;
     auto partial = can_prepare_legacy_pipeline_partial(op, args, kwargs);
     if (!partial) return std::unexpected(std::move(partial.error()));
+    if (*partial) return Any0_::from(uid_pipeline_partial(op, args, kwargs));
     return invalid_call_error(op, args, kwargs);
 }
 

@@ -113,10 +113,4 @@ std::expected<QelOpChain_, std::string> compose_qelops(const QelOp_& a, const Qe
     return combine_qelopchain_qelopchain(*first, *second);
 }
 
-std::expected<Any0_, std::string> apply_qelop_chain(const QelOpChain_& chain, const Any0_& input) {
-    // No terms: the input passes through unchanged. Calling a term needs the op calls.
-    if (!qelop_chain_nth(chain, 0)) return input;
-    panic("not yet implemented: applying a QelOpChain");
-}
-
 }  // namespace qel::fx::codebase_manager

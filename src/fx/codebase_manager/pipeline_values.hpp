@@ -4,9 +4,8 @@
 // value piped into a chain (a lazy value), a chain put in front of a collecting op; and the
 // appliers that run them.
 //
-// Running ops is not available yet: applying a chain with at least one term, and the pipeline
-// partials of ops named by UID or by hash, answer "not yet implemented" (see the architecture
-// notes' temporary seams).
+// The pipeline partial of an op named by hash needs the second method engine, which is not part
+// of the build yet (see the architecture notes' temporary seams).
 #include <expected>
 #include <string>
 
@@ -36,7 +35,15 @@ lt::QelOpChain_ uid_pipeline_partial(const lt::QelOpEmptyUID_& op, const lt::Arr
 // Both ops prepared without arguments, left first, and concatenated.
 std::expected<lt::QelOpChain_, std::string> compose_qelops(const lt::QelOp_& a, const lt::QelOp_& b);
 
-// Applies the chain to the input, term by term.
+// Applies the chain to the input, term by term: a failure text, or the last stage's result moved
+// down to the frontier the call started at. A stage with no method for its input, or a legacy
+// method that panics, gives an error value ("NoMatchingMethod", "MethodPanicked") that the
+// next stage receives.
 std::expected<lt::Any0_, std::string> apply_qelop_chain(const lt::QelOpChain_& chain, const lt::Any0_& input);
+// The chain of a lazy value applied to its initial value, the result moved down to the frontier
+// the call started at; a lazy value that is no initial value followed by a chain is refused.
+std::expected<lt::Any0_, std::string> evaluate_lazy_value(const lt::LazyValue_& lazy);
+// The curried arguments of a deferred call: the piped value, then the tail arguments.
+lt::Array_ prepend_pipeline_arg(const lt::Any0_& value, const lt::Array_& tail);
 
 }  // namespace qel::fx::codebase_manager
