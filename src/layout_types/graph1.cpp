@@ -144,7 +144,8 @@ Any0_ GRef::semantic_view() const {
     }
     if (c == 126) {
         std::vector<Any0_> views;
-        for (const GRef& e : *to_list()) views.push_back(e.semantic_view());
+        const std::vector<GRef> elements = *to_list();
+        for (const GRef& e : elements) views.push_back(e.semantic_view());
         return to_any0(various::memory::array_from_iter(views));
     }
     panic(fmt::format("💥 GRef::semantic_view() should never be called on a block that is not a valid Atom. Accessed address "
@@ -482,7 +483,6 @@ std::expected<Graph1_, std::string> new_graph1(const Any0_& value) { return new_
 std::optional<GRef> find_atom(const Graph1_& graph, const Any0_& value) {
     const ValueBytes v = value.to_bytes();
     const std::uint8_t* g = graph_bytes(graph);
-    std::optional<GRef> found;
     Offset at = kFirstBlock;
     while (g[at] != 0) {
         const std::uint64_t size = block_size(g, at);

@@ -11,6 +11,7 @@
 #include "layout_types/uids.hpp"
 #include "union_types/type_string.hpp"
 #include "various/digests.hpp"
+#include "various/memory/builders.hpp"
 #include "various/pending_services.hpp"
 
 namespace qel::layout_types {
@@ -314,6 +315,87 @@ TEST(Graph1, BlockSizesFollowTheirCodes) {
     for (const auto& c : cases) EXPECT_EQ(block_size(c.p, 0), c.size);
     const std::uint8_t reserved[] = {100};
     EXPECT_THROW(block_size(reserved, 0), Panic);
+}
+
+// A graph written block by block: Person 0 knows an embedded list of the values 5 and 6. No
+// builder writes lists yet; the readers must still open them.
+std::vector<std::uint8_t> graph_with_list() {
+    std::vector<std::uint8_t> g{56, 0, 0, 0, 0, 0, 0, 0, 0};
+    g.resize(41, 0);
+    auto i32 = [&](std::int32_t v) {
+        std::uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        g.insert(g.end(), b, b + 4);
+    };
+    auto list1 = [&](std::uint8_t status, std::int32_t index) {
+        g.push_back(101);
+        g.push_back(1);
+        g.push_back(status);
+        i32(index);
+        i32(0);
+    };
+    const auto p = person().bytes;
+    const auto k = knows().bytes;
+    g.push_back(110);                                   // 41: Person 0
+    g.insert(g.end(), p.begin() + 1, p.end());
+    i32(0);
+    list1(1, 120 - 51);                                 // 51
+    for (std::uint8_t v : {5, 6}) {                     // 62 and 78: Int32 5 and 6
+        g.insert(g.end(), {10, v, 0, 0, 0});
+        list1(3, static_cast<std::int32_t>(94 - g.size()));
+    }
+    g.push_back(126);                                   // 94: the list
+    i32(2);
+    g.insert(g.end(), {42, 42});
+    i32(62 - 94);
+    i32(78 - 94);
+    list1(2, 120 - 109);                                // 109
+    g.push_back(120);                                   // 120: knows
+    g.insert(g.end(), k.begin() + 1, k.end());
+    i32(41 - 120);
+    i32(94 - 120);
+    list1(0, 0);                                        // 134
+    g.push_back(0);                                     // 145
+    const std::uint64_t length = g.size() - 9;
+    std::memcpy(g.data() + 1, &length, 8);
+    const auto h = various::blake3_digest(std::span<const std::uint8_t>(g).subspan(41));
+    std::memcpy(g.data() + 9, h.data(), 32);
+    return g;
+}
+
+TEST(GraphRef, ASingleListNodeOpensIntoItsElements) {
+    const auto bytes = graph_with_list();
+    ASSERT_EQ(bytes.size(), 146u);
+    const Graph1_ g = Graph1_::at(bytes.data());
+    add_graph_to_store(g);
+    Blake3Hash h;
+    std::memcpy(h.data(), bytes.data() + 9, 32);
+    const std::uint8_t* p = bytes_of(*load_graph(h)).data();
+    const GraphRef_ person0 = GRef{p, 41}.to_GraphRef();
+    auto many = fields(person0, "knows");
+    ASSERT_TRUE(many);
+    ASSERT_EQ(many->size(), 2u);
+    EXPECT_EQ(graph_ref_offset((*many)[0]), 62u);
+    EXPECT_EQ(graph_ref_offset((*many)[1]), 78u);
+    auto one = field(person0, "knows");  // one relation: the list itself
+    ASSERT_TRUE(one);
+    EXPECT_EQ(graph_ref_offset(*one), 94u);
+
+    const GRef list{p, 94};
+    ASSERT_TRUE(list.to_list());
+    EXPECT_EQ(list.to_list()->size(), 2u);
+    EXPECT_FALSE((GRef{p, 62}.to_list()));
+    const std::string five = Any0_::from(int32(5)).pretty_print(0, false).first;
+    const std::string six = Any0_::from(int32(6)).pretty_print(0, false).first;
+    EXPECT_EQ(list.pretty_print_short(0, false), std::make_pair("[" + five + ", " + six + "]", false));
+    EXPECT_EQ(list.pretty_print_short(1, true), std::make_pair("[\n    " + five + ",\n    " + six + "\n  ]", true));
+    EXPECT_EQ(list.semantic_view().repr(), to_any0(various::memory::array_from_iter(std::vector<Any0_>{
+                                                                 Any0_::from(int32(5)), Any0_::from(int32(6))}))
+                                               .repr());
+    // The list target of a field is marked with "_=" in the graph's text form.
+    EXPECT_NE(pretty_print(g, 0, false).first.find("  ET.Person(0,\n    knows_=[" + five + ", " + six + "]\n  ),\n"),
+              std::string::npos)
+        << pretty_print(g, 0, false).first;
 }
 
 TEST(GraphRef2, LayoutAccessorsAndTextForms) {
