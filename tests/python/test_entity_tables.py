@@ -159,6 +159,7 @@ def test_store_refusals(tables, message):
     (lambda: qel.EntityTable(), "In constructor 'EntityTable': expected keyword arguments schema, indexes, next_local_id, entities"),
     (lambda: qel.EntityTable(schema=S, x=1), "Unexpected keyword 'x' in constructor 'EntityTable'. Expected: schema, indexes, next_local_id, entities"),
     (lambda: qel.EntityTable(schema=S, indexes={}, next_local_id=1), "In constructor 'EntityTable': missing entities"),
+    (lambda: qel.EntityTable(schema=object(), next_local_id=1, entities={}), "In constructor 'EntityTable': missing indexes"),
     (lambda: qel.EntityTable(schema=1, indexes={}, next_local_id=1, entities={}), "In constructor 'EntityTable': schema must be a RefinedEntityType"),
     (lambda: qel.EntityTable(schema=S, indexes=[], next_local_id=1, entities={}), "In constructor 'EntityTable': indexes must be a Dict"),
     (lambda: qel.EntityTable(schema=S, indexes={}, next_local_id=1, entities=[]), "In constructor 'EntityTable': entities must be a Dict"),
@@ -185,3 +186,26 @@ def test_missing_table_of_a_named_type():
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                          env={**os.environ, "PYTHONPATH": ":".join(sys.path), "QEL_UNKNOWN_ENTITY_TYPE": "generate"})
     assert out.stdout.splitlines() == ["True", "EntityStore has no table for ET.Other"], out.stderr
+
+
+def test_from_bytes_checks_what_the_readers_trust():
+    t = table(PEOPLE, {"age": "unique"}, 9, {1: P(age=3, name="a")})
+    store = qel.EntityStore(tables={P: t})
+    assert qel.EntityTable_.from_bytes(t.to_bytes()) == t
+    assert qel.EntityStore_.from_bytes(store.to_bytes()) == store
+    assert repr(qel.EntityStore_.from_bytes(store.to_bytes())) == repr(store)
+    b = bytearray(t.to_bytes())
+    rdo = int.from_bytes(b[8:12], "little")
+    for broken in [
+        b[:-1],                                                     # the declared size runs past the bytes
+        bytes(b[:2]) + (len(b) - 1).to_bytes(6, "little") + bytes(b[8:-1]),  # rows cut short
+        bytes(b[:8]) + (len(b)).to_bytes(4, "little") + bytes(b[12:]),        # rows offset outside
+        bytes(b[:rdo]) + bytes([40]) + bytes(b[rdo + 1:]),          # rows no longer an Array5
+    ]:
+        with pytest.raises(ValueError):
+            qel.EntityTable_.from_bytes(bytes(broken))
+    s = bytearray(store.to_bytes())
+    # A table inside a store is looked into as well.
+    cut = bytes(s[:2]) + (len(s) - 1).to_bytes(6, "little") + bytes(s[8:-1])
+    with pytest.raises(ValueError):
+        qel.EntityStore_.from_bytes(cut)

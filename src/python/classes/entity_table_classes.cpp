@@ -78,7 +78,7 @@ Py_ssize_t store_len(PyObject* self) {
     return static_cast<Py_ssize_t>(n);
 }
 
-// Keywords only, each one known; a missing one is named in `missing` order.
+// Keywords only, each one known, all present; a missing one is named in the order of `names`.
 void check_keywords(PyObject* args, PyObject* kwargs, const char* layout, std::span<const char* const> names,
                     const char* positional, const char* none, const char* expected) {
     if (PyTuple_Size(args) != 0) raise_value_error(fmt::format("In constructor '{}': {}", layout, positional));
@@ -92,11 +92,14 @@ void check_keywords(PyObject* args, PyObject* kwargs, const char* layout, std::s
             names.end())
             raise_value_error(fmt::format("Unexpected keyword '{}' in constructor '{}'. Expected: {}", name, layout, expected));
     }
+    // Every keyword is present before any is converted.
+    for (const char* name : names)
+        if (!PyDict_GetItemString(kwargs, name))
+            raise_value_error(fmt::format("In constructor '{}': missing {}", layout, name));
 }
 
-Any0_ keyword_value(PyObject* kwargs, const char* layout, const char* name) {
+Any0_ keyword_value(PyObject* kwargs, const char* name) {
     PyObject* obj = PyDict_GetItemString(kwargs, name);
-    if (!obj) raise_value_error(fmt::format("In constructor '{}': missing {}", layout, name));
     auto value = py_to_qel_enum(obj);
     if (!value) raise_value_error(value.error());
     return *value;
@@ -126,10 +129,10 @@ PyRef layout_type_calls::construct_entity_table(PyObject* args, PyObject* kwargs
     check_keywords(args, kwargs, L, kNames, "use keyword arguments schema=..., indexes=..., next_local_id=..., entities=...",
                    "expected keyword arguments schema, indexes, next_local_id, entities",
                    "schema, indexes, next_local_id, entities");
-    const Any0_ schema = keyword_value(kwargs, L, "schema");
-    const Any0_ indexes = keyword_value(kwargs, L, "indexes");
-    const Any0_ next_local_id = keyword_value(kwargs, L, "next_local_id");
-    const Any0_ entities = keyword_value(kwargs, L, "entities");
+    const Any0_ schema = keyword_value(kwargs, "schema");
+    const Any0_ indexes = keyword_value(kwargs, "indexes");
+    const Any0_ next_local_id = keyword_value(kwargs, "next_local_id");
+    const Any0_ entities = keyword_value(kwargs, "entities");
     auto s = schema.as<RefinedEntityType_>();
     if (!s) raise_value_error("In constructor 'EntityTable': schema must be a RefinedEntityType");
     auto i = indexes.narrow<Dict_>();
@@ -146,7 +149,7 @@ PyRef layout_type_calls::construct_entity_store(PyObject* args, PyObject* kwargs
     constexpr const char* L = "EntityStore";
     check_keywords(args, kwargs, L, kNames, "use keyword argument tables=...", "expected keyword argument tables=...",
                    "tables");
-    const Any0_ tables = keyword_value(kwargs, L, "tables");
+    const Any0_ tables = keyword_value(kwargs, "tables");
     auto d = tables.narrow<Dict_>();
     if (!d) raise_value_error("In constructor 'EntityStore': tables must be a Dict");
     auto s = store::from_qel_values(*d);
