@@ -27,6 +27,7 @@ const QelOpCallHooks kDefaultHooks = [] {
     h.apply_qelop_chain = &cm::apply_qelop_chain;
     h.qelop_empty_uid_call_method = &cm::qelop_empty_uid_call_method;
     h.can_prepare_legacy_pipeline_partial = &cm::can_prepare_legacy_pipeline_partial;
+    h.qelop_empty_hash_pipeline_partial_method = &cm::qelop_empty_hash_pipeline_partial_method;
     h.function_call_from_pipeline_arg = &function_call_from_pipeline_arg;
     h.function_call_with_args = &function_call_with_args;
     h.lambda_call_with_args = &lambda_call_with_args;

@@ -91,11 +91,38 @@ std::expected<QelOpChain_, std::string> prepare_qelop_for_pipeline(const QelOp_&
                 debug_form(value), debug_form(to_any0(args)), debug_form(to_any0(kwargs))));
         return uid_pipeline_partial(uid, args, kwargs);
     }
-    // Whether a method of a function named by hash admits a piped input is the second method
-    // engine's question; until it can be asked, these stages are not made.
-    case V::QelOpEmptyHash: panic("not yet implemented: pipeline partial of an op named by hash");
+    case V::QelOpEmptyHash: {
+        auto partial = qelop_empty_hash_pipeline_partial_method(*value.as<QelOpEmptyHash_>(), args, kwargs);
+        if (!partial) return std::unexpected(std::move(partial.error()));
+        auto chain = partial->as<QelOpChain_>();
+        if (!chain) return std::unexpected(std::string("hash QelOp pipeline preparation did not produce a QelOpChain"));
+        return *chain;
+    }
     default: panic("prepare_qelop_for_pipeline of a value that is no QelOp");
     }
+}
+
+namespace {
+
+// Whether a method of the function named by hash takes one piped value plus these arguments: the
+// second method engine's question. That engine is not part of the build yet, so the question
+// fails as the engine's calls do.
+std::expected<bool, std::string> can_prepare_pipeline_partial(const QelOpEmptyHash_&, const Array_&, const Dict_&) {
+    return std::unexpected(std::string("not yet implemented"));
+}
+
+}  // namespace
+
+std::expected<Any0_, std::string> qelop_empty_hash_pipeline_partial_method(const QelOpEmptyHash_& op,
+                                                                           const Array_& args, const Dict_& kwargs) {
+    auto admits = can_prepare_pipeline_partial(op, args, kwargs);
+    if (!admits) return std::unexpected(std::move(admits.error()));
+    if (!*admits)
+        return std::unexpected(fmt::format("No V2 method for {} accepts one pipeline value plus arguments {} and {}",
+                                           qelop_empty_hash_repr(op), to_any0(args).repr(),
+                                           pretty_print_form(to_any0(kwargs))));
+    const QelOpChainTerm term{QelOpChainTermKind::DeferredHash, Any0_::from(op), args, kwargs};
+    return Any0_::from(one_term_chain(term.encode()));
 }
 
 QelOpChain_ uid_pipeline_partial(const QelOpEmptyUID_& op, const Array_& args, const Dict_& kwargs) {

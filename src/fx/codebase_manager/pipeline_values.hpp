@@ -4,8 +4,8 @@
 // value piped into a chain (a lazy value), a chain put in front of a collecting op; and the
 // appliers that run them.
 //
-// The pipeline partial of an op named by hash needs the second method engine, which is not part
-// of the build yet (see the architecture notes' temporary seams).
+// Whether an op named by hash takes a piped value is the second method engine's question; that
+// engine is not part of the build yet (see the architecture notes' temporary seams).
 #include <expected>
 #include <string>
 
@@ -32,6 +32,12 @@ std::expected<lt::QelOpChain_, std::string> prepare_qelop_for_pipeline(const lt:
 // kwargs], waiting for its piped input. Nothing is checked: whether the op admits that input is
 // `can_prepare_legacy_pipeline_partial`'s question.
 lt::QelOpChain_ uid_pipeline_partial(const lt::QelOpEmptyUID_& op, const lt::Array_& args, const lt::Dict_& kwargs);
+// The pipeline partial of an op named by hash: a chain of one deferred call, when a method of the
+// function takes one piped value plus these arguments (the second method engine's question,
+// whose failure text is returned unchanged); "No V2 method for …" when none does.
+std::expected<lt::Any0_, std::string> qelop_empty_hash_pipeline_partial_method(const lt::QelOpEmptyHash_& op,
+                                                                               const lt::Array_& args,
+                                                                               const lt::Dict_& kwargs);
 // Both ops prepared without arguments, left first, and concatenated.
 std::expected<lt::QelOpChain_, std::string> compose_qelops(const lt::QelOp_& a, const lt::QelOp_& b);
 

@@ -294,7 +294,9 @@ TEST_F(QelOpCalls, TheDefaultTableRunsTheCodebaseRoutinesThatExist) {
     EXPECT_NE(h.can_prepare_legacy_pipeline_partial, nullptr);
     EXPECT_NE(h.function_call_with_args, nullptr);
     EXPECT_NE(h.symbolic_call_with_args, nullptr);
-    EXPECT_EQ(h.qelop_empty_hash_pipeline_partial_method, nullptr);
+    EXPECT_NE(h.qelop_empty_hash_pipeline_partial_method, nullptr);
+    // Its engine is not there yet: the op by hash answers as an uninstalled path does.
+    EXPECT_EQ(call1(hash(), x()).error(), "not yet implemented");
     // A chain without stages gives its input back.
     auto r = call2(chain(), y(), x());
     ASSERT_TRUE(r.has_value());

@@ -258,6 +258,22 @@ TEST_F(ChainApplication, NoMatchingMethodFlowsToTheNextStage) {
     EXPECT_NE(error.repr().find("NoMatchingMethod"), std::string::npos);
 }
 
+// The second method engine is not in the build: its stages answer as calls with no method, and
+// its partials are refused with its text.
+TEST_F(ChainApplication, OpsNamedByHashWaitForTheirEngine) {
+    const auto op = *lt::qelop_empty_hash_new("🗿-" + std::string(64, 'b'));
+    const std::string qelop = "QelOp('🗿-" + std::string(64, 'b') + "')";
+    const lt::QelOpChainTerm term{lt::QelOpChainTermKind::DeferredHash, Any0_::from(op), array_of({}), dict_of({})};
+    auto out = apply(chain({term.encode()}), pool(i64(1)));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(field(*out, "what"), "No matching method found for " + qelop +
+                                       " with complete pipeline arguments [1] and {}. not yet implemented");
+    EXPECT_EQ(field(*out, "qelop"), qelop);
+    EXPECT_EQ(field(*out, "input_value"), "1");
+    const lt::QelOp_ by_hash = *Any0_::from(op).to_QelOp();
+    EXPECT_EQ(compose_qelops(by_hash, *lambda(1).to_QelOp()).error(), "not yet implemented");
+}
+
 TEST_F(ChainApplication, APanicInALegacyMethodBecomesMethodPanicked) {
     struct Case { const char* fn; Any0_ input; std::string what; };
     const Case cases[] = {
