@@ -121,6 +121,66 @@ std::vector<EdgeSlot> edge_slots(const std::uint8_t* graph, Offset atom) {
     }
 }
 
+std::optional<Offset> next_edge_list(const std::uint8_t* graph, Offset block) {
+    for (;;) {
+        const std::uint8_t code = graph[block];
+        if (code == 0) return std::nullopt;
+        if (code >= 1 && code <= 3) {
+            block += block_size(graph, block);
+            continue;
+        }
+        if (code == 101 || code == 102) {
+            const std::uint32_t link = edge_list_at(graph, block).next;
+            if (link == 0) return std::nullopt;
+            if (graph[block + link] < 100 || graph[block + link] > 105) panic("called `Option::unwrap()` on a `None` value");
+            return block + link;
+        }
+        if (code >= 100 && code <= 105) panic("not yet implemented");
+        const Offset after = block + block_size(graph, block);
+        if (graph[after] >= 100 && graph[after] <= 105) return after;
+        return std::nullopt;
+    }
+}
+
+std::uint64_t cumulative_associated_edge_list_length(const std::uint8_t* graph, Offset atom) {
+    if (graph[atom] == 0) return 0;
+    std::optional<Offset> list = next_edge_list(graph, atom);
+    std::uint64_t used = 0;
+    while (list) {
+        const EdgeListView l = edge_list_at(graph, *list);
+        if (l.next == 0) {
+            std::uint32_t i = 0;
+            while (i < l.n && l.rmd[i] != 0) ++i;
+            return used + i;
+        }
+        used += l.n;
+        list = next_edge_list(graph, *list);
+    }
+    return used;
+}
+
+EntityType_ entity_block_type(const std::uint8_t* graph, Offset block) {
+    if (graph[block] != 110 && graph[block] != 33) panic("Invalid EntityBlock state");
+    return EntityType_::from_token(graph + block + 1);
+}
+
+std::string edge_list_block_repr(const std::uint8_t* graph, Offset list) {
+    const EdgeListView l = edge_list_at(graph, list);
+    std::string out;
+    out.reserve(256);
+    out += graph[list] == 101 ? "EdgeListInt32LenU8Next(len=" : "EdgeListInt32LenU32Next(len=";
+    out += std::to_string(l.n) + ", items=[";
+    for (std::uint32_t i = 0; i < l.n; ++i) {
+        if (i) out += ", ";
+        const auto entry = read_le<std::int32_t>(l.index + 4 * std::uint64_t{i});
+        const std::int64_t target = entry == 0 ? 0 : static_cast<std::int64_t>(list) - 41 + entry;
+        out += fmt::format("({}, {})", l.rmd[i], target);
+    }
+    out += "], next_subsequent_edge_list=";
+    out += l.next ? std::to_string(list + l.next) : "None";
+    return out + ")";
+}
+
 GraphRef_ GRef::to_GraphRef() const {
     return new_graph_ref(std::span<const std::uint8_t, 32>(graph + 9, 32), offset);
 }
@@ -197,12 +257,25 @@ std::pair<std::string, bool> GRef::pretty_print_short(std::size_t depth, bool mu
     not_an_atom();
 }
 
+std::string GRef::repr() const {
+    const std::uint8_t c = code();
+    const std::uint8_t* p = graph + offset;
+    const std::string h = graph_hash_hex(graph);
+    if (c == 33) return fmt::format("{}('🕸️-{}-{}')", entity_type_text(p + 1), to_hex(p + 6, 10), h);
+    if (is_value_block(c)) return fmt::format("ValueNode('🕸️-{}', {})", h, semantic_view().repr());
+    if (c == 110) return fmt::format("{}('🕸️-{}-{}')", entity_type_text(p + 1), read_le<std::uint32_t>(p + 6), h);
+    if (c == 120)
+        return fmt::format("RT.{}('🕸️-{}',\n  src=TODO: src repr,\n  trg=TODO: trg repr\n)", relation_type_name(p + 1), h);
+    if (c == 126) return fmt::format("EmbeddedList('🕸️-{}', [TODOOOOO 🐸])", h);
+    not_an_atom();
+}
+
 namespace {
 
 std::vector<GRef> rels_with_status(const GRef& atom, std::uint8_t status) {
     std::vector<GRef> out;
     for (const EdgeSlot& s : edge_slots(atom.graph, atom.offset)) {
-        if (s.status != status) continue;
+        if (status == 0 ? (s.status != 1 && s.status != 2) : s.status != status) continue;
         if (is_filler_code(atom.graph[s.target])) panic("called `Option::unwrap()` on a `None` value");
         out.push_back({atom.graph, s.target});
     }
@@ -218,6 +291,7 @@ std::vector<GRef> of_type(std::vector<GRef> rels, const TypeToken& type) {
 
 std::vector<GRef> GRef::out_rels_all() const { return rels_with_status(*this, 1); }
 std::vector<GRef> GRef::in_rels_all() const { return rels_with_status(*this, 2); }
+std::vector<GRef> GRef::in_and_out_rels_all() const { return rels_with_status(*this, 0); }
 std::vector<GRef> GRef::out_rels(const TypeToken& t) const { return of_type(out_rels_all(), t); }
 std::vector<GRef> GRef::in_rels(const TypeToken& t) const { return of_type(in_rels_all(), t); }
 

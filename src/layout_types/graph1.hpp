@@ -83,11 +83,14 @@ struct GRef {
     std::optional<std::vector<GRef>> to_list() const;
     // The short text of the atom and whether it spans lines.
     std::pair<std::string, bool> pretty_print_short(std::size_t depth, bool multi_line) const;
+    // The debug text, naming the graph by its hash.
+    std::string repr() const;
 
-    // The used slots of the atom's edge-list chain that match the status (1 outgoing, 2 incoming,
-    // 0 for both), in slot order, as the relation atoms they name.
+    // The relation atoms named by the atom's edge-list chain, in slot order: those it starts,
+    // those it ends, or both.
     std::vector<GRef> out_rels_all() const;
     std::vector<GRef> in_rels_all() const;
+    std::vector<GRef> in_and_out_rels_all() const;
     std::vector<GRef> out_rels(const TypeToken& relation_type) const;
     std::vector<GRef> in_rels(const TypeToken& relation_type) const;
     // The far end of the only outgoing (incoming) relation of that type; none for none or several.
@@ -101,6 +104,16 @@ struct GRef {
 
 // Every used slot of the atom's chain, in order (removed slots skipped).
 std::vector<EdgeSlot> edge_slots(const std::uint8_t* graph, Offset atom);
+// The edge list that follows the block in its chain: behind an atom, the list standing right
+// after it; of an edge list, its next link; of a space block, the answer for the block after it.
+std::optional<Offset> next_edge_list(const std::uint8_t* graph, Offset block);
+// The used slots of the atom's chain: the capacities of all lists but the last, then the
+// leading used slots of the last (removed slots count).
+std::uint64_t cumulative_associated_edge_list_length(const std::uint8_t* graph, Offset atom);
+// The entity type of an entity block (110 or 33).
+EntityType_ entity_block_type(const std::uint8_t* graph, Offset block);
+// The debug text of one edge-list block (101 or 102), for block dumps.
+std::string edge_list_block_repr(const std::uint8_t* graph, Offset list);
 
 // What the builder knows of one field of one entity.
 struct OutgoingFields {

@@ -112,6 +112,14 @@ TEST(Graph1, RelationBetweenNamedEntitiesLinksBothEdgeLists) {
     EXPECT_EQ(p[84], 2);                 // incoming slot of "b"
     EXPECT_EQ(i32_at(p + 87), 21);       // 103 - 82
     EXPECT_EQ(bytes.size(), 128u);
+    EXPECT_EQ(next_edge_list(p, 41), 51u);
+    EXPECT_EQ(next_edge_list(p, 51), std::nullopt);
+    EXPECT_EQ(cumulative_associated_edge_list_length(p, 41), 1u);
+    EXPECT_EQ(cumulative_associated_edge_list_length(p, 103), 0u);  // the relation's own list is empty
+    EXPECT_EQ(edge_list_block_repr(p, 51),
+              "EdgeListInt32LenU8Next(len=3, items=[(1, 62), (0, 0), (0, 0)], next_subsequent_edge_list=None)");
+    EXPECT_EQ(entity_block_type(p, 72).bytes, person().bytes);
+    EXPECT_THROW(entity_block_type(p, 103), Panic);
     // The same relation again writes nothing.
     ASSERT_EQ(b.write_to_alloc_duplicate_check(r), 103u);
     EXPECT_EQ(b.bytes().size(), 128u);
@@ -134,6 +142,9 @@ TEST(Graph1, FullEdgeListsGrowByChaining) {
     std::vector<Offset> walked;
     for (const GRef& r : GRef{p, 41}.out_rels_all()) walked.push_back(r.offset);
     EXPECT_EQ(walked, rels);
+    EXPECT_EQ(cumulative_associated_edge_list_length(p, 41), 5u);
+    EXPECT_EQ(next_edge_list(p, 51), 51 + link);
+    EXPECT_TRUE(edge_list_block_repr(p, 51).ends_with("next_subsequent_edge_list=" + std::to_string(51 + link) + ")"));
     EXPECT_TRUE((GRef{p, 41}.in_rels_all().empty()));
 }
 
@@ -195,6 +206,17 @@ TEST(Graph1, TextFormGroupsFieldsAndPrintsValueNodes) {
                                  "])";
     EXPECT_EQ(text, expected);
     EXPECT_EQ(Any0_::from(g).pretty_print(0, false).first, expected);
+    // Person 1 both ends and starts a relation: the walk over both keeps slot order.
+    const std::uint8_t* p = bytes_of(g).data();
+    const auto both = GRef{p, 72}.in_and_out_rels_all();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].relation_target().offset, 72u);
+    EXPECT_EQ(both[1].relation_source().offset, 72u);
+    const std::string h = hex_of(g);
+    EXPECT_EQ((GRef{p, 72}.repr()), "ET.Person('🕸️-1-" + h + "')");
+    const auto five_at = find_atom(g, five);
+    ASSERT_TRUE(five_at);
+    EXPECT_EQ(five_at->repr(), "ValueNode('🕸️-" + h + "', " + five.repr() + ")");
 }
 
 TEST(Graph1, HashFeedsTheSizeThenTheBytes) {
@@ -385,6 +407,10 @@ TEST(GraphRef, ASingleListNodeOpensIntoItsElements) {
     ASSERT_TRUE(list.to_list());
     EXPECT_EQ(list.to_list()->size(), 2u);
     EXPECT_FALSE((GRef{p, 62}.to_list()));
+    EXPECT_EQ(list.repr(), "EmbeddedList('🕸️-" + to_hex(p + 9, 32) + "', [TODOOOOO 🐸])");
+    // List memberships are no relations.
+    EXPECT_TRUE((GRef{p, 62}.in_and_out_rels_all().empty()));
+    EXPECT_EQ(cumulative_associated_edge_list_length(p, 62), 1u);
     const std::string five = Any0_::from(int32(5)).pretty_print(0, false).first;
     const std::string six = Any0_::from(int32(6)).pretty_print(0, false).first;
     EXPECT_EQ(list.pretty_print_short(0, false), std::make_pair("[" + five + ", " + six + "]", false));
