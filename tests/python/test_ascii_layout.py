@@ -204,6 +204,7 @@ def nested(make, depth):
 cases = {
     "table_row": ET.TableRow(cells=[]),
     "person": ET.Person(name="x"),
+    "unnamed_token": qel.EntityUnidentified_(qel.EntityType_("0102030405")),
     "cell_in_box": ET.Box(content=ET.Table(headers=["h"], rows=[ET.TableRow(cells=[T("ok"), ET.Person()])])),
     "float_width": ET.Box(content=T("x"), width=1.5),
     "grid_no_cells": ET.Grid(columns=1),
@@ -217,6 +218,7 @@ cases = {
     "content_error": ET.Box(content=R(ET.Grid(columns=1))),
     "content_bytes": ET.Box(content=b"\x01"),
     "text_no_content": ET.Text(),
+    "text_without_fields": qel.EntityUnidentified_(qel.EntityType_(qel.as_bytes_for_real_no_shenanigans(ET.Text)[1:6].hex())),
     "headers_not_strings": ET.Table(headers=["a", 1], rows=[]),
     "uniform_width": ET.BoxRow(cells=[T("x")], uniform_width=1),
     "bar_no_value": ET.ProgressBar(width="first"),
@@ -307,6 +309,7 @@ def too_large(type_name, field):
 EXPECTED_ERRORS = {
     "table_row": render_error("Cannot render entity type 'ET.TableRow' to ASCII. " + SUPPORTED),
     "person": render_error("Cannot render entity type 'ET.Person' to ASCII. " + SUPPORTED),
+    "unnamed_token": render_error("Cannot render entity type 'ET('0102030405')' to ASCII. " + SUPPORTED),
     "cell_in_box": render_error("Cannot render entity type 'ET.Person' to ASCII. " + SUPPORTED),
     "float_width": mismatch("Box", "width", "Expected Int", "Float", "1.5"),
     "grid_no_cells": described("Grid", "cells", "Required field missing"),
@@ -319,6 +322,7 @@ EXPECTED_ERRORS = {
     "content_nil": mismatch("Box", "content", "Expected Entity", "Nil", "nil"),
     "content_bytes": mismatch("Box", "content", "Expected Entity", "Unknown", "b'\\x01'"),
     "text_no_content": described("Text", "content", "Required field missing"),
+    "text_without_fields": described("Text", "content", "Required field missing"),
     "headers_not_strings": described("Table", "headers", "Expected String at index 1"),
     "uniform_width": mismatch("BoxRow", "uniform_width", "Expected Bool", "Int", "1"),
     "bar_no_value": described("ProgressBar", "value", "Required field missing"),

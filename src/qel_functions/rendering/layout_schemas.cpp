@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "layout_types/array_iterators.hpp"
-#include "layout_types/entity_fields.hpp"
 #include "union_types/type_entity.hpp"
 #include "various/memory/error_builder.hpp"
 
@@ -102,9 +101,7 @@ namespace detail {
 std::optional<Any0_> lookup(const Entity_& entity, std::string_view name) {
     // Every form is read alike, the snapshot and hashed forms included: those without a
     // fields dict have every field absent.
-    auto fields = layout_types::entity_fields(entity);
-    if (!fields) return std::nullopt;
-    return layout_types::field_by_encoding(*fields, layout_types::to_any0(layout_types::String_::new_(name)));
+    return entity.get(name);
 }
 
 template <FieldKind K>
