@@ -209,3 +209,14 @@ def test_from_bytes_checks_what_the_readers_trust():
     cut = bytes(s[:2]) + (len(s) - 1).to_bytes(6, "little") + bytes(s[8:-1])
     with pytest.raises(ValueError):
         qel.EntityStore_.from_bytes(cut)
+
+
+def test_identified_rows_print_with_their_uid_and_store_arguments_are_entity_types():
+    t = table(P["age": qel.Int], {}, 9, {2: qel.EntityUidFields_(P, U1, {"age": 4}), 1: P(age=2)})
+    assert repr(t).endswith(
+        "  entities={\n    1: ET.Person(1, age=2),\n    2: ET.Person('" + U1 + "', age=4),\n  },\n)")
+    store = qel.EntityStore(tables={P: t})
+    assert store.table(entity_type=P) == t
+    for call in [lambda: store.table(1), lambda: store[1]]:
+        with pytest.raises(TypeError, match="argument 'entity_type'"):
+            call()

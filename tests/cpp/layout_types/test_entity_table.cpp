@@ -193,7 +193,7 @@ TEST(EntityStore, CutStoresFailTheirTablesReader) {
     const EntityStore_ broken = *qel_value_from_pointer_no_copy(cut.data()).as<EntityStore_>();
     EXPECT_EQ(entity_store::tables(broken).error().display(),
               "Invalid EntityStore layout: embedded tables size does not match store size");
-    const std::vector<std::uint8_t> tiny = {110, 32, 7, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> tiny = {110, 32, 7, 0, 0, 0, 0, 0};  // claims 7 bytes
     EXPECT_EQ(entity_store::tables(*qel_value_from_pointer_no_copy(tiny.data()).as<EntityStore_>()).error().display(),
               "Invalid EntityStore layout: value is shorter than fixed header");
     auto entries = entity_store::entries(*store);
