@@ -115,6 +115,15 @@ EntityType_ entity_block_type(const std::uint8_t* graph, Offset block);
 // The debug text of one edge-list block (101 or 102), for block dumps.
 std::string edge_list_block_repr(const std::uint8_t* graph, Offset list);
 
+// Why bytes from outside are no sound Graph1 value, or none when every reader here may walk them:
+// the length matches, the blocks tile the region up to the one terminator, every value block
+// passes the nested value check, and every relation end, list element, edge-list entry and next
+// link names the start of a block of the right kind.
+std::optional<std::string> graph1_structure_refusal(ValueBytes bytes);
+// Whether the offset is where an atom (a value, entity, relation or list block) starts. A
+// reference from outside names its node by any offset; only an atom start is followed.
+bool is_atom_start(const std::uint8_t* graph, Offset offset);
+
 // What the builder knows of one field of one entity.
 struct OutgoingFields {
     enum class Kind : std::uint8_t { Single, SetOfOne, SetOfMany } kind;

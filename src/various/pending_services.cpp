@@ -21,15 +21,15 @@ std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash) {
     return LoadedGraph{layout_types::Any0_::from(*graph).to_bytes()};
 }
 
-// A reference names its block by an offset from outside: only an atom that lies wholly inside
-// the stored graph is read.
+// A reference names its block by an offset from outside: only an atom that starts where the
+// stored graph's block walk puts one is read.
 std::optional<layout_types::Any0_> semantic_view(const LoadedGraph& graph, std::uint64_t block_offset) {
     namespace lt = layout_types;
     const auto& b = graph.buffer;
     if (block_offset < lt::kFirstBlock || block_offset >= b.size()) return std::nullopt;
     const std::uint8_t code = b[block_offset];
     const bool atom = code == 120 || code == 126 || lt::is_value_block(code);
-    if (!atom || lt::block_size(b.data(), block_offset) > b.size() - block_offset) return std::nullopt;
+    if (!atom || !lt::is_atom_start(b.data(), block_offset)) return std::nullopt;
     return lt::GRef{b.data(), block_offset}.semantic_view();
 }
 

@@ -424,6 +424,75 @@ TEST(GraphRef, ASingleListNodeOpensIntoItsElements) {
         << pretty_print(g, 0, false).first;
 }
 
+TEST(Graph1, StructureCheckRefusesWhatReadersWouldWalkPast) {
+    const Any0_ values[] = {rel(named("a"), named("b"))};
+    const auto good = vec(*new_graph1(values));
+    EXPECT_EQ(graph1_structure_refusal(good), std::nullopt);
+    EXPECT_EQ(graph1_structure_refusal(graph_with_list()), std::nullopt);
+    auto with_length = [](std::vector<std::uint8_t> g) {
+        const std::uint64_t n = g.size() - 9;
+        std::memcpy(g.data() + 1, &n, 8);
+        return g;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* refusal;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cut short", {good.begin(), good.end() - 1}, "the Graph1 length does not match its bytes"});
+    {
+        auto g = good;
+        g.back() = 1;
+        cases.push_back({"no terminator", g, "a Graph1 value must end with its terminator"});
+    }
+    {
+        auto g = good;
+        g[41] = 99;
+        cases.push_back({"unknown block", g, "invalid Graph1 block header byte 99 at offset 41"});
+    }
+    {
+        auto g = good;
+        g[52] = 200;  // the first list claims 200 slots
+        cases.push_back({"list past the end", g, "a Graph1 block at offset 51 runs past the end of its value"});
+    }
+    {
+        auto g = good;
+        const std::int32_t mid = 45 - 103;  // into the middle of the first entity
+        std::memcpy(g.data() + 109, &mid, 4);
+        cases.push_back({"relation into a block", g, "the relation at offset 103 of a Graph1 value names no atom"});
+    }
+    {
+        auto g = good;
+        const std::int32_t to_entity = 72 - 51;  // an outgoing slot naming an entity
+        std::memcpy(g.data() + 56, &to_entity, 4);
+        cases.push_back({"slot names no relation", g, "the edge list at offset 51 of a Graph1 value names no relation"});
+    }
+    {
+        auto g = good;
+        const std::uint32_t link = 1000;
+        std::memcpy(g.data() + 68, &link, 4);
+        cases.push_back({"link outside", g, "the edge list at offset 51 of a Graph1 value links to no edge list"});
+    }
+    {
+        auto g = good;
+        g.insert(g.end() - 1, {0});  // a zero byte inside the block region
+        cases.push_back({"early zero", with_length(g), "a Graph1 value has a zero byte at offset 128 before its end"});
+    }
+    for (const Case& c : cases) EXPECT_EQ(graph1_structure_refusal(c.bytes), std::optional<std::string>(c.refusal)) << c.what;
+}
+
+TEST(GraphRef, AnOffsetThatStartsNoAtomIsNotFollowed) {
+    const StoredGraph s = stored_knows_graph();
+    for (Offset at : {Offset{45}, Offset{51}, Offset{5000}}) {
+        const GraphRef_ r = s.ref(at);
+        EXPECT_FALSE(field(r, "knows")) << at;
+        EXPECT_FALSE(fields(r, "knows")) << at;
+        EXPECT_EQ(pretty_print(r, 0, false).first, "GraphRef('🗿-" + to_hex(s.p + 9, 32) + "', offset=" + std::to_string(at) + ")");
+        EXPECT_FALSE(various::semantic_view(various::LoadedGraph{bytes_of(s.graph)}, at)) << at;
+    }
+}
+
 TEST(GraphRef2, LayoutAccessorsAndTextForms) {
     const std::array<std::uint8_t, 10> db{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const TX_ tx = *TX_::new_("💳-0123456789abcdef01234567");
