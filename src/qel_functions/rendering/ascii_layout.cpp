@@ -164,7 +164,6 @@ Rendered render_box(const Entity_& e, std::size_t level) {
     auto inner_height = [&](U64 n) { return *height ? sat_sub(count(**height), 2) : sat_add(n, sat_mul(2, vp)); };
     if (frame_bytes(inner_width(cw), inner_height(n), vp) > kMaxTextBytes) {
         const bool sizes_alone = frame_bytes(inner_width(0), inner_height(1), vp) > kMaxTextBytes;
-        std::vector<SizeField> fields;
         return std::unexpected(too_large("Box", sizes_alone,
                                          {{"padding", p},
                                           {"width", *width ? count(**width) : 0},
