@@ -1,4 +1,5 @@
 // Bool_: true and false, held inline; the truth value is read through `Bool_::to_native`.
+#include "python/arithmetic_slots.hpp"
 #include "python/classes/scalar_constructors.hpp"
 #include "python/scalar_protocol.hpp"
 
@@ -35,6 +36,7 @@ QEL_PY_CLASS(Bool_, kit) {
         .richcompare<&sp::ordered_semantic_comparison_slot>()
         .slot(Py_nb_bool, entry_pointer<&bool_truth>())
         .method<&bool_to_native>("to_native", "to_native($self)\n--\n\n");
+    arithmetic_slots::add_number_slots<Any0Variant::Bool>(kit);
 }
 
 }  // namespace qel::python

@@ -1,6 +1,7 @@
 // The integer classes: Int8_, Int32_, Int64_, Int128_, UInt64_ and the unsigned UInt8_, UInt32_.
 // Each holds its encoding inline and converts back to a Python float (nearest, ties to even)
 // and int (exact).
+#include "python/arithmetic_slots.hpp"
 #include "python/classes/scalar_constructors.hpp"
 #include "python/scalar_protocol.hpp"
 #include "union_types/type_int.hpp"
@@ -34,12 +35,14 @@ PyRef integer_index(PyObject* self) { return py_int_from_i128(int_of(self).to_i1
 
 // The classes whose comparisons belong to the numeric operators compare equal by meaning and
 // refuse an operand without a value form with ValueError; UInt8_ and UInt32_ also order through
-// the ordering operations and panic on such an operand.
+// the ordering operations and panic on such an operand, and their operators are the arithmetic
+// operations.
 template <Any0Variant V, bool Ordered>
 void define_integer_class(ClassKit& kit, const char* class_doc) {
     if constexpr (Ordered) {
         sp::add_common_members<V>(kit, class_doc);
         kit.richcompare<&sp::ordered_semantic_comparison_slot>();
+        arithmetic_slots::add_number_slots<V>(kit);
     } else {
         sp::add_common<V, sp::OnConversionFailure::ValueError>(kit, class_doc);
     }
