@@ -217,6 +217,13 @@ TEST(Graph1, TextFormGroupsFieldsAndPrintsValueNodes) {
     const auto five_at = find_atom(g, five);
     ASSERT_TRUE(five_at);
     EXPECT_EQ(five_at->repr(), "ValueNode('🕸️-" + h + "', " + five.repr() + ")");
+    // A value end matches by meaning: the Int64 5 finds the relation from the Int32 5.
+    const Any0_ person2 = Any0_::from(GRef{p, 128}.to_GraphRef());
+    ASSERT_EQ(p[128], 110);
+    const auto by_value = find_relation(g, Any0_::from(int64(5)), knows(), person2);
+    ASSERT_TRUE(by_value);
+    EXPECT_EQ(by_value->relation_source().offset, five_at->offset);
+    EXPECT_FALSE(find_relation(g, Any0_::from(int64(6)), knows(), person2));
 }
 
 TEST(Graph1, HashFeedsTheSizeThenTheBytes) {
