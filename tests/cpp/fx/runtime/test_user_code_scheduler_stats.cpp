@@ -81,7 +81,9 @@ TEST(SchedulerStats, SourcesAreReadAfreshFromTheEnvironment) {
 
 TEST(SchedulerStats, RunningQueuedAndFullStates) {
     // Never destroyed: the submitting tasks may still hold it for a moment after the last job.
-    auto& rt = *new SchedulerRuntime(start_scheduler_runtime_with_limit(12));
+    // Kept reachable from a static, so the leak checker of the sanitized build does not count it.
+    static SchedulerRuntime* const kept = new SchedulerRuntime(start_scheduler_runtime_with_limit(12));
+    auto& rt = *kept;
     Blocker blocker;
     start(&rt, "runner", blocker.job());
     wait_until([&] { return user_code_scheduler_stats_snapshot_of(rt).active_job.has_value(); });
