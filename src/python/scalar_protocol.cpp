@@ -8,6 +8,7 @@
 #include "kit/panic.hpp"
 #include "layout_types/checked_value.hpp"
 #include "layout_types/hashing.hpp"
+#include "qel_functions/numbers/ordering.hpp"
 #include "various/equality.hpp"
 
 namespace qel::python::scalar_protocol {
@@ -56,8 +57,14 @@ bool is_instance_of(PyObject* obj, Any0Variant v) {
     return PyObject_TypeCheck(obj, value_class(v)) != 0;
 }
 
-// The ordering operations belong to the scalar operations, which are not built yet.
-layout_types::Bool_ ordering_operation(int, const Any0_&, const Any0_&) { qel::panic("not yet implemented"); }
+layout_types::Bool_ ordering_operation(int op, const Any0_& left, const Any0_& right) {
+    using qel_functions::numbers::Ordering;
+    const Ordering o = op == Py_LT ? Ordering::LessThan
+                       : op == Py_GT ? Ordering::GreaterThan
+                       : op == Py_LE ? Ordering::LessThanOrEqual
+                                     : Ordering::GreaterThanOrEqual;
+    return layout_types::Bool_::from_native(qel_functions::numbers::ordering(o, left, right));
+}
 
 PyRef ordered_semantic_comparison_slot(PyObject* self, PyObject* other, int op) {
     if (op == Py_EQ || op == Py_NE) return semantic_equality(self, other, op, OnConversionFailure::Panic);
