@@ -13,6 +13,8 @@
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/checked_value.hpp"
 #include "layout_types/hashing.hpp"
+#include "layout_types/entity_store.hpp"
+#include "layout_types/entity_table.hpp"
 #include "layout_types/multi_index_table.hpp"
 #include "various/bytes_to_qel_value.hpp"
 #include "various/equality.hpp"
@@ -63,6 +65,32 @@ void use(const Any0_& v) {
             (void)mit_row_id_by(*table, spec.selector, key);
         }
         (void)mit_row_dicts_by(*table, IndexSelector::single("missing"), v);
+    }
+    if (auto table = v.as<EntityTable_>()) {
+        // Each row by position and by its local id, every declared index with the row's fields.
+        namespace et = entity_table;
+        (void)et::next_local_id(*table);
+        (void)et::identities(*table);
+        const std::uint64_t n = std::min<std::uint64_t>(et::entity_count(*table), 4);
+        for (std::uint64_t p = 0; p < n; ++p) {
+            (void)et::extracted_entity_at(*table, p);
+            if (auto id = et::local_id_at(*table, p)) (void)et::get_local(*table, *id);
+            auto fields = et::fields_at(*table, p);
+            auto specs = et::declared_indexes(*table);
+            if (!fields || !specs) continue;
+            for (const et::EntityIndexSpec& spec : *specs) {
+                std::vector<Any0_> cells;
+                for (const std::string& name : spec.selector.names)
+                    if (auto c = fields->get(std::string_view(name))) cells.push_back(*c);
+                if (cells.size() != spec.selector.names.size()) continue;
+                const Any0_ key = cells.size() == 1 ? cells[0] : to_any0(qel::various::memory::array_from_iter(cells));
+                (void)et::entities_by(*table, spec.selector, key);
+            }
+        }
+    }
+    if (auto store = v.as<EntityStore_>()) {
+        if (auto entries = entity_store::entries(*store))
+            for (const auto& [type, table] : *entries) (void)entity_store::table(*store, type);
     }
 }
 
