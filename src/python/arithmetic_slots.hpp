@@ -63,4 +63,11 @@ void add_number_slots(ClassKit& kit) {
         .slot(Py_nb_power, entry_pointer<&power_slot<V>>());
 }
 
+// + and * of the byte-string classes: concatenation and repetition.
+template <layout_types::Any0Variant V>
+void add_sequence_slots(ClassKit& kit) {
+    kit.slot(Py_nb_add, entry_pointer<&slot<V, Arithmetic::Add>>())
+        .slot(Py_nb_multiply, entry_pointer<&slot<V, Arithmetic::Multiply>>());
+}
+
 }  // namespace qel::python::arithmetic_slots

@@ -187,3 +187,20 @@ def test_bool_operators_count_the_bool_as_a_32_bit_integer():
     assert b(qel.Bool_(True) / False) == bytes.fromhex(f64(math.inf))
     assert float(2.5 - qel.Bool_(True)) == 1.5
     assert b(qel.Bool_(True) * (1 + 2j)) == bytes.fromhex(cx(1.0, 2.0))
+
+
+def test_texts_and_byte_strings_concatenate_and_repeat():
+    assert bytes(qel.BytesMedium_(b"ab") * 3) == b"ababab"
+    assert bytes(3 * qel.BytesLong_(b"xy")) == b"xyxyxy"
+    assert bytes(qel.BytesMedium_(b"ab") * -1) == b"" and bytes(qel.BytesMedium_(b"ab") * 0) == b""
+    # Joined byte strings are short under 256 bytes and long above, never medium.
+    joined = b(qel.BytesMedium_(b"\x01" * 300) + qel.BytesMedium_(b"\x02"))
+    assert joined[0] == 22 and joined.endswith(b"\x01" * 300 + b"\x02")
+    assert b(qel.BytesMedium_(b"ab") + b"cd")[0] == 20
+    assert b(MULTIPLY(b"a", 300))[0] == 22
+    assert str(MULTIPLY("ab", 3)) == "ababab" and str(MULTIPLY(qel.Int8_(2), "é")) == "éé"
+    assert str(ADD("ab", "cd")) == "abcd"
+    with pytest.raises(qel.PanicException, match="^'add' Qel Function is not implemented for the given types: "):
+        ADD("ab", b"cd")
+    with pytest.raises(qel.PanicException, match="TryFromIntError"):
+        MULTIPLY(b"a", qel.UInt64_(2**63))

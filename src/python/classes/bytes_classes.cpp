@@ -4,6 +4,7 @@
 #include "layout_types/bytes_long.hpp"
 #include "layout_types/bytes_medium.hpp"
 #include "layout_types/bytes_short.hpp"
+#include "python/arithmetic_slots.hpp"
 #include "python/scalar_protocol.hpp"
 #include "qel_functions/bytes/slice_bytes.hpp"
 #include "qel_functions/evaluation/get_item.hpp"
@@ -88,9 +89,11 @@ QEL_PY_CLASS(BytesShort_, kit) {
 }
 QEL_PY_CLASS(BytesMedium_, kit) {
     define_bytes_class<layout_types::BytesMedium_, Failure::Panic>(kit, "BytesMedium_(x)\n--\n\n");
+    arithmetic_slots::add_sequence_slots<layout_types::Any0Variant::BytesMedium>(kit);
 }
 QEL_PY_CLASS(BytesLong_, kit) {
     define_bytes_class<layout_types::BytesLong_, Failure::Panic>(kit, "BytesLong_(x)\n--\n\n");
+    arithmetic_slots::add_sequence_slots<layout_types::Any0Variant::BytesLong>(kit);
 }
 
 }  // namespace qel::python

@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "fx/codebase_manager/compiled_method.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/complex_float64.hpp"
+#include "layout_types/layout_handle.hpp"
+#include "union_types/type_bytes.hpp"
+#include "union_types/type_string.hpp"
 
 namespace qel::qel_functions::numbers {
 
@@ -277,6 +282,56 @@ const char* refusal_name(Arithmetic op) {
     return "modulo";
 }
 
+Any0_ on_shelf(const std::vector<std::uint8_t>& encoded) {
+    return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(encoded));
+}
+
+// The payload `count` times over; a count of zero or less gives nothing.
+std::vector<std::uint8_t> repeated(std::span<const std::uint8_t> payload, std::int64_t count) {
+    std::vector<std::uint8_t> out;
+    if (count <= 0 || payload.empty()) return out;
+    std::size_t total = 0;
+    if (__builtin_mul_overflow(payload.size(), static_cast<std::uint64_t>(count), &total))
+        qel::panic("capacity overflow");
+    out.reserve(total);
+    for (std::int64_t i = 0; i < count; ++i) out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+std::span<const std::uint8_t> text_bytes(std::string_view t) {
+    return {reinterpret_cast<const std::uint8_t*>(t.data()), t.size()};
+}
+
+// Concatenation of two texts or two byte strings, and repetition of either by an Int on either
+// side: texts in their narrowest layout, byte strings short or long (never medium).
+std::optional<Any0_> sequence_pair(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
+    const auto bl = lhs.narrow<layout_types::Bytes_>(), br = rhs.narrow<layout_types::Bytes_>();
+    const auto sl = lhs.narrow<layout_types::String_>(), sr = rhs.narrow<layout_types::String_>();
+    if (op == Arithmetic::Add) {
+        if (bl && br) {
+            std::vector<std::uint8_t> joined(bl->data_as_bytes().begin(), bl->data_as_bytes().end());
+            joined.insert(joined.end(), br->data_as_bytes().begin(), br->data_as_bytes().end());
+            return on_shelf(union_types::encode_bytes_short_or_long(joined));
+        }
+        if (sl && sr) return on_shelf(union_types::encode_string(std::string(sl->as_str()) + std::string(sr->as_str())));
+        return std::nullopt;
+    }
+    if (op != Arithmetic::Multiply) return std::nullopt;
+    const auto il = lhs.narrow<layout_types::Int_>(), ir = rhs.narrow<layout_types::Int_>();
+    const Any0_* sequence = il ? &rhs : ir ? &lhs : nullptr;
+    if (!sequence) return std::nullopt;
+    const Any0_& count = il ? lhs : rhs;
+    if (auto by = sequence->narrow<layout_types::Bytes_>()) {
+        const auto out = repeated(by->data_as_bytes(), narrowed(count));
+        return on_shelf(union_types::encode_bytes_short_or_long(out));
+    }
+    if (auto text = sequence->narrow<layout_types::String_>()) {
+        const auto out = repeated(text_bytes(text->as_str()), narrowed(count));
+        return on_shelf(union_types::encode_string(std::string_view(reinterpret_cast<const char*>(out.data()), out.size())));
+    }
+    return std::nullopt;
+}
+
 bool symbolic(const Any0_& v) { return v.as<layout_types::SymbolicExpression_>().has_value(); }
 
 }  // namespace
@@ -289,6 +344,7 @@ Any0_ arithmetic(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
         return float_pair(op, a, b);
     }
     if (auto c = complex_pair(op, a, b)) return *c;
+    if (auto q = sequence_pair(op, lhs, rhs)) return *q;
     if (symbolic(lhs) || symbolic(rhs))
         return Any0_::from(layout_types::SymbolicExpression_::new_binary_op(lhs, rhs, node_name(op)));
     if (op == Arithmetic::Modulo)
