@@ -204,3 +204,19 @@ def test_texts_and_byte_strings_concatenate_and_repeat():
         ADD("ab", b"cd")
     with pytest.raises(qel.PanicException, match="TryFromIntError"):
         MULTIPLY(b"a", qel.UInt64_(2**63))
+
+
+def test_lazy_operands_are_evaluated_first():
+    to_int = op("974ef8ab012013ece9d8")
+    assert b(ADD(2.0 | to_int, qel.Int8_(3))).hex() == i64(5)
+    assert b(SUBTRACT(qel.Int8_(3), 2.0 | to_int)).hex() == i64(1)
+    assert b(qel.UInt8_(3) * (2.0 | to_int)).hex() == i64(6)
+
+
+def test_a_symbolic_operand_builds_the_node_instead_of_computing():
+    x = qel.SymbolicExpression_._new_variable("x")
+    u = qel.UInt8_(3)
+    for built, expected in ((u + x, "(3 + V.x)"), (u - x, "(3 - V.x)"), (u * x, "(3 * V.x)"),
+                            (u / x, "(3 / V.x)"), (u // x, "(3 // V.x)"), (u % x, "(3 % V.x)"),
+                            (u ** x, "(3 ** V.x)")):
+        assert isinstance(built, qel.SymbolicExpression_) and repr(built) == expected

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fx/codebase_manager/compiled_method.hpp"
+#include "fx/codebase_manager/pipeline_values.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/complex_float64.hpp"
 #include "layout_types/layout_handle.hpp"
@@ -334,9 +335,21 @@ std::optional<Any0_> sequence_pair(Arithmetic op, const Any0_& lhs, const Any0_&
 
 bool symbolic(const Any0_& v) { return v.as<layout_types::SymbolicExpression_>().has_value(); }
 
+// A lazy operand is evaluated before anything is decided, the left one first.
+Any0_ evaluated(Arithmetic op, const Any0_& v) {
+    auto r = fx::codebase_manager::evaluate_lazy_value(*v.as<layout_types::LazyValue_>());
+    if (!r) qel::panic(std::string("Error evaluating lazy value in '") + refusal_name(op) + "' QelOp: " + r.error());
+    return *r;
+}
+
 }  // namespace
 
 Any0_ arithmetic(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
+    const bool lazy_left = lhs.variant() == Any0Variant::LazyValue, lazy_right = rhs.variant() == Any0Variant::LazyValue;
+    if (lazy_left || lazy_right) {
+        const Any0_ l = lazy_left ? evaluated(op, lhs) : lhs;
+        return arithmetic(op, l, lazy_right ? evaluated(op, rhs) : rhs);
+    }
     const Operand a = classify(lhs), b = classify(rhs);
     if (is_real(a.kind) && is_real(b.kind)) {
         if (a.kind == Kind::Bool && b.kind == Kind::Bool) return bool_pair(op, a, b);
