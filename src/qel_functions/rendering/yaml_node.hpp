@@ -12,13 +12,21 @@
 namespace qel::qel_functions::rendering {
 
 struct YamlNode;
+struct YamlMapEntry;
 struct YamlNull {};
 struct YamlReal { std::string text; };  // written unchanged
 using YamlSequence = std::vector<YamlNode>;
-using YamlMapping = std::vector<std::pair<std::string, YamlNode>>;  // insertion order
+// Insertion order. An entry type of our own rather than std::pair: a pair may not be named over
+// the node type before the node is complete.
+using YamlMapping = std::vector<YamlMapEntry>;
 
 struct YamlNode {
     std::variant<YamlNull, bool, std::int64_t, YamlReal, std::string, YamlSequence, YamlMapping> value;
+};
+
+struct YamlMapEntry {
+    std::string key;
+    YamlNode value;
 };
 
 // The text of a node, without a document start line and without a trailing line break.
