@@ -31,6 +31,7 @@ void start(SchedulerRuntime* rt, std::string label, F work, std::optional<std::c
                           }(rt, EvalJobSpec{std::move(label), JobOwner{"o-1", "actor"}, "stats-test", timeout}, std::move(work)));
 }
 
+// `pred` must describe a state that stays once reached: it is checked once more after the loop.
 void wait_until(auto pred) {
     for (int i = 0; i < 5000 && !pred(); ++i) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(pred());
@@ -84,6 +85,7 @@ TEST(SchedulerStats, RunningQueuedAndFullStates) {
     // Kept reachable from a static, so the leak checker of the sanitized build does not count it.
     static SchedulerRuntime* const kept = new SchedulerRuntime(start_scheduler_runtime_with_limit(12));
     auto& rt = *kept;
+    const std::uint64_t completed_before = kind_counters("stats-test").completed();
     Blocker blocker;
     start(&rt, "runner", blocker.job());
     wait_until([&] { return user_code_scheduler_stats_snapshot_of(rt).active_job.has_value(); });
@@ -122,10 +124,14 @@ TEST(SchedulerStats, RunningQueuedAndFullStates) {
     EXPECT_EQ(user_code_scheduler_stats_snapshot_of(rt).status, ExecutorStatus::queue_full);
 
     blocker.release.set_value();
-    wait_until([&] {
-        auto t = user_code_scheduler_stats_snapshot_of(rt);
-        return t.status == ExecutorStatus::ok && t.queue.samples.empty();
-    });
+    // An empty queue with nothing running is not yet the end: the dispatcher takes the last job
+    // off the queue before it marks it running. All thirteen jobs counted as completed is.
+    wait_until([&] { return kind_counters("stats-test").completed() == completed_before + 13; });
+    s = user_code_scheduler_stats_snapshot_of(rt);
+    EXPECT_EQ(s.status, ExecutorStatus::ok);
+    EXPECT_TRUE(s.queue.samples.empty());
+    EXPECT_FALSE(s.active_job);
+    EXPECT_EQ(s.python_queue_capacity.used, 0u);
 }
 
 TEST(SchedulerStats, PerKindCountersHeldElsewhereAreBusyAndNeverWaitedFor) {
