@@ -358,6 +358,7 @@ TEST(UserCodeScheduler, HistoryKeepsTheLatest32) {
 TEST(UserCodeScheduler, AJobWhoseWaiterLeftAfterTheStartStillRunsAndCounts) {
     using namespace boost::asio::experimental::awaitable_operators;
     SchedulerRuntime rt = start_scheduler_runtime_with_limit(4);
+    const std::uint64_t completed_before = kind_counters("test_left").completed();
     Blocker blocker;
     std::atomic<bool> finished{false};
     auto work = [&, g = blocker.gate] {
@@ -373,9 +374,10 @@ TEST(UserCodeScheduler, AJobWhoseWaiterLeftAfterTheStartStillRunsAndCounts) {
     EXPECT_EQ(raced, 1u);
     EXPECT_EQ(rt.state->active.load(), 1u);
     blocker.release.set_value();
-    wait_until([&] { return rt.state->active.load() == 0; });
+    // The job is counted after it is marked as no longer running: wait for the count.
+    wait_until([&] { return kind_counters("test_left").completed() == completed_before + 1; });
+    EXPECT_EQ(rt.state->active.load(), 0u);
     EXPECT_TRUE(finished);
-    EXPECT_EQ(kind_counters("test_left").completed(), 1u);
     EXPECT_EQ(submit_now<int>(&rt, spec("next", "test_left"), [] { return 2; }).value(), 2);
 }
 
