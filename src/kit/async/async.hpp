@@ -10,6 +10,10 @@
 //   private context, which ends with the call.
 // - Objects that outlive one call (sockets, timers kept in a struct) are made on a runtime's
 //   executor for the same reason.
+// - GCC 12 destroys twice a temporary made by a lambda expression, an aggregate's braced
+//   initialisation or a default argument inside a statement holding a co_await (a closure
+//   holding a shared_ptr copy releases it once too often). Build such values into a named local
+//   or a coroutine parameter first; names passed by copy or std::move are destroyed once.
 #include "kit/async/cancellation.hpp"
 #include "kit/async/channel.hpp"
 #include "kit/async/named_thread.hpp"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -353,6 +355,38 @@ TEST(UserCodeScheduler, HistoryKeepsTheLatest32) {
     EXPECT_EQ(history.front().label, "job 1");
     EXPECT_EQ(history.back().label, "job 32");
     EXPECT_GT(history.back().observed_at, 0u);
+}
+
+// A job that counts how often it was made and destroyed, in counters it shares with its copies.
+struct CountedJob {
+    struct Counts {
+        std::atomic<int> made{0};
+        std::atomic<int> destroyed{0};
+    };
+    std::shared_ptr<Counts> counts;
+    explicit CountedJob(std::shared_ptr<Counts> c) : counts(std::move(c)) { ++counts->made; }
+    CountedJob(const CountedJob& o) : counts(o.counts) { ++counts->made; }
+    CountedJob(CountedJob&& o) noexcept : counts(o.counts) { ++counts->made; }
+    ~CountedJob() { ++counts->destroyed; }
+    int operator()() const { return 5; }
+};
+
+TEST(UserCodeScheduler, EveryCopyOfAJobIsDestroyedExactlyOnce) {
+    SchedulerRuntime rt = start_scheduler_runtime_with_limit(4);
+    auto counts = std::make_shared<CountedJob::Counts>();
+    {
+        CountedJob job(counts);
+        EXPECT_EQ(submit_now<int>(&rt, spec("counted", "test_counted"), job).value(), 5);
+        // Awaited from a coroutine, the job passed as callers pass it: a named argument.
+        auto out = run_async_blocking([](SchedulerRuntime* rt, CountedJob j) -> Task<Outcome<int>> {
+            co_return co_await submit_on<int>(rt, spec("counted", "test_counted"), std::move(j));
+        }(&rt, job));
+        EXPECT_EQ(out.value(), 5);
+    }
+    // A copy destroyed twice shows as more destructions than constructions.
+    wait_until([&] { return counts->destroyed.load() >= counts->made.load(); });
+    EXPECT_EQ(counts->destroyed.load(), counts->made.load());
+    EXPECT_GT(counts->made.load(), 2);
 }
 
 TEST(UserCodeScheduler, AJobWhoseWaiterLeftAfterTheStartStillRunsAndCounts) {
