@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "layout_types/entity_table_pieces.hpp"
+#include "layout_types/entity_table_shared.hpp"
 
 namespace qel::layout_types::entity_table {
 

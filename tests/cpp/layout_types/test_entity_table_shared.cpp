@@ -4,7 +4,7 @@
 
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/dict3.hpp"
-#include "layout_types/entity_table_pieces.hpp"
+#include "layout_types/entity_table_shared.hpp"
 #include "layout_types/inline_number.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
@@ -37,7 +37,7 @@ Schema schema(std::uint8_t open, std::uint8_t uid, const Any0_& descriptors) {
     return s;
 }
 
-TEST(EntityTablePieces, DecodesClosedSchemasIntoNumberedColumns) {
+TEST(EntityTableShared, DecodesClosedSchemasIntoNumberedColumns) {
     const Schema ok = schema(0, 1, array({array({int8(1), text("email"), string_type()}),
                                           array({int8(1), text("name"), string_type()})}));
     auto plan = decode_schema(ok.handle());
@@ -76,7 +76,7 @@ TEST(EntityTablePieces, DecodesClosedSchemasIntoNumberedColumns) {
     EXPECT_THROW((void)decode_schema(schema(0, 9, array({field})).handle()), qel::Panic);
 }
 
-TEST(EntityTablePieces, ParsesSelectorsAndNonNegativeIntegers) {
+TEST(EntityTableShared, ParsesSelectorsAndNonNegativeIntegers) {
     auto one = index_selector_from_qel(array({text("name")}));
     ASSERT_TRUE(one);
     EXPECT_EQ(*one, IndexSelector::single("name"));
@@ -123,7 +123,7 @@ std::vector<NormalizedEntityRow> rows() {
 
 Dict3_ dict3(const BuiltIndex& b) { return *qel_value_from_pointer_no_copy(b.dict3.data()).as<Dict3_>(); }
 
-TEST(EntityTablePieces, BuildsIndexesAsDicts) {
+TEST(EntityTableShared, BuildsIndexesAsDicts) {
     const auto r = rows();
     const std::uint32_t email[] = {2}, local[] = {0}, uid[] = {1}, pair[] = {2, 3};
     auto dup = build_dict_index(IndexSelector::single("email"), false, email, r, true);

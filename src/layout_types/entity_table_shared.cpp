@@ -1,4 +1,4 @@
-#include "layout_types/entity_table_pieces.hpp"
+#include "layout_types/entity_table_shared.hpp"
 
 #include <fmt/format.h>
 
