@@ -36,7 +36,8 @@ std::vector<std::string> ran;
 // 6 (String, Int) -> String. Each notes its call and answers its first argument; the Int
 // methods panic on 13.
 bool is_13(const lt::Int_& i) {
-    const auto b = lt::to_any0(i).to_bytes();
+    const Any0_ v = lt::to_any0(i);  // an inline value's bytes live in its handle: keep it
+    const auto b = v.to_bytes();
     return b.size() == 9 && b[0] == 11 && b[1] == 13;
 }
 lt::Int_ int_method(const lt::Int_& i) {
