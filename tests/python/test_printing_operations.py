@@ -1,5 +1,6 @@
 """Printing operations: abbreviated numbers, numbered lines, reprs, pretty text and the source
 line that rebuilds a value."""
+import os
 import subprocess
 import sys
 
@@ -72,7 +73,7 @@ def test_rust_let_statement_announces_the_layout_on_standard_output():
             "print('RESULT', str(T(True, 'flag')), flush=True)\n"
             "print('RESULT', str(T('ab', 'name')), flush=True)\n")
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60,
-                          env={"PYTHONPATH": ":".join(sys.path)})
+                          env={**os.environ, "PYTHONPATH": ":".join(sys.path)})
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == [
         ">Bool<",
