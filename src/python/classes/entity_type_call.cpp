@@ -62,17 +62,6 @@ constexpr const char* kShortForm =
     "arguments to ET.Foo[ARGS] must be of the form ET.Foo['field1': Int, 'field2': Float, ...]. The last element "
     "can be '...' to indicate an open-ended type.";
 
-// The value of an object that converts to a type; none for anything else.
-std::optional<Type_> as_type(PyObject* obj) {
-    if (PySlice_Check(obj) || obj == Py_Ellipsis) return std::nullopt;
-    auto value = py_to_qel_enum(obj);
-    if (!value) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
-    return value->to_Type();
-}
-
 // A field pair is written without a step ('name': Type); the slice's attributes are read as such,
 // since the limited API has no access to its fields.
 bool stepless(PyObject* slice) {
@@ -119,7 +108,7 @@ PyRef entity_type_getitem(PyObject* self, PyObject* key) {
     } else if (PyTuple_Check(key)) {
         const Py_ssize_t n = PyTuple_Size(key);
         Py_ssize_t i = 0;
-        if (n > 0 && (requirement = as_type(PyTuple_GetItem(key, 0)))) i = 1;
+        if (n > 0 && (requirement = subscript_type(PyTuple_GetItem(key, 0)))) i = 1;
         for (; i < n; ++i) {
             PyObject* item = PyTuple_GetItem(key, i);
             if (item == Py_Ellipsis) {
@@ -130,7 +119,7 @@ PyRef entity_type_getitem(PyObject* self, PyObject* key) {
                 raise_value_error(kLongForm);
             }
         }
-    } else if ((requirement = as_type(key))) {
+    } else if ((requirement = subscript_type(key))) {
     } else if (PySlice_Check(key)) {
         if (!stepless(key)) raise_value_error(kShortForm);
         fields.push_back(slice_to_pair_dict(key));

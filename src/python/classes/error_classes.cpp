@@ -104,17 +104,6 @@ constexpr const char* kShortForm =
     "arguments to Error.Foo[ARGS] must be of the form Error.Foo['field1': Int, 'field2': Float, ...]. The last "
     "element can be '...' to indicate an open-ended type.";
 
-// The value of an object that converts to a type; none for anything else.
-std::optional<Type_> as_type(PyObject* obj) {
-    if (PySlice_Check(obj) || obj == Py_Ellipsis) return std::nullopt;
-    auto value = py_to_qel_enum(obj);
-    if (!value) {
-        PyErr_Clear();
-        return std::nullopt;
-    }
-    return value->to_Type();
-}
-
 bool same_type(const Type_& a, const Type_& b) {
     const auto x = a.to_bytes(), y = b.to_bytes();
     return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size()) == 0;
@@ -147,7 +136,7 @@ PyRef error_type_getitem(PyObject* self, PyObject* key) {
         const Py_ssize_t n = PyTuple_Size(key);
         Py_ssize_t i = 0;
         if (n > 0) {
-            uid_element = as_type(PyTuple_GetItem(key, 0));
+            uid_element = subscript_type(PyTuple_GetItem(key, 0));
             if (uid_element) i = 1;
         }
         bool after_ellipsis = false;
@@ -166,7 +155,7 @@ PyRef error_type_getitem(PyObject* self, PyObject* key) {
         if (!is_pair_slice_dict(key)) raise_value_error(kShortForm);
         fields.push_back(slice_to_pair_dict(key));
     } else {
-        uid_element = as_type(key);
+        uid_element = subscript_type(key);
         if (!uid_element) raise_value_error(kLongForm);
     }
     mem::DictMut_ builder = mem::DictMut(mem::Shelf::Default);

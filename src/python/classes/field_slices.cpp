@@ -33,4 +33,14 @@ std::pair<std::string, layout_types::Any0_> slice_to_pair_dict(PyObject* slice) 
     return {std::string(text, static_cast<std::size_t>(size)), extract_value(stop.get())};
 }
 
+std::optional<layout_types::Type_> subscript_type(PyObject* element) {
+    if (PySlice_Check(element) || element == Py_Ellipsis) return std::nullopt;
+    auto value = py_to_qel_enum(element);
+    if (!value) {
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return value->to_Type();
+}
+
 }  // namespace qel::python

@@ -3,6 +3,7 @@
 // (Dict['name': T, ...], ET.Foo[...], Error.Foo[...], FX.Foo[...]). One rule for all of them.
 #include <Python.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,5 +19,9 @@ bool is_pair_slice_dict(PyObject* slice);
 // The pair of a field slice: its start, which must be a str (the interpreter's TypeError
 // otherwise), and its stop converted to a value (ValueError with the conversion's text).
 std::pair<std::string, layout_types::Any0_> slice_to_pair_dict(PyObject* slice);
+
+// The leading element of such a subscript when it converts to a type (a UID requirement);
+// none for a slice, `...` or anything else.
+std::optional<layout_types::Type_> subscript_type(PyObject* element);
 
 }  // namespace qel::python
