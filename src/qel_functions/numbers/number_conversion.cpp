@@ -171,8 +171,34 @@ layout_types::Float_ to_float64(const Any0_& x) {
 
 }  // namespace qel::qel_functions::numbers
 
+// The typed methods come first, in the order a call tries them; each answers as the dynamic
+// method does for its kind.
+QEL_COMPILED_METHOD(to_int, 974ef8ab012013ece9d8, 137290325adb639293ac, Int_, (String_, data_flow_arg)) {
+    return qel::qel_functions::numbers::to_int(qel::layout_types::to_any0(data_flow_arg));
+}
+
+QEL_COMPILED_METHOD(to_int, 974ef8ab012013ece9d8, 9e7947d472d60117c7ea, Int_, (Float64_, data_flow_arg)) {
+    return qel::qel_functions::numbers::to_int(qel::layout_types::Any0_::from(data_flow_arg));
+}
+
+QEL_COMPILED_METHOD(to_int, 974ef8ab012013ece9d8, 67f1a33c66bfae93d616, Int_, (Float32_, data_flow_arg)) {
+    return qel::qel_functions::numbers::to_int(qel::layout_types::Any0_::from(data_flow_arg));
+}
+
+QEL_COMPILED_METHOD(to_int, 974ef8ab012013ece9d8, 8d1848cf399eb4edf40c, Int_, (Int_, x)) { return x; }
+
 QEL_COMPILED_METHOD(to_int, 974ef8ab012013ece9d8, d4aa20cef5cbfffd8c98, Int_, (Any0_, x)) {
     return qel::qel_functions::numbers::to_int(x);
+}
+
+QEL_COMPILED_METHOD(to_float64, 070027bad62260ded971, d2ef768eadf4450f2a14, Float_, (Float_, x)) { return x; }
+
+QEL_COMPILED_METHOD(to_float64, 070027bad62260ded971, 937e4858c8e6036cfac6, Float_, (Int_, x)) {
+    return qel::qel_functions::numbers::to_float64(qel::layout_types::to_any0(x));
+}
+
+QEL_COMPILED_METHOD(to_float64, 070027bad62260ded971, 2e9da9f699b7be615364, Float_, (String_, x)) {
+    return qel::qel_functions::numbers::to_float64(qel::layout_types::to_any0(x));
 }
 
 QEL_COMPILED_METHOD(to_float64, 070027bad62260ded971, d820dcc25860e45e3b40, Float_, (Any0_, x)) {
