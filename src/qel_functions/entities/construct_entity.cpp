@@ -83,21 +83,26 @@ bool empty_collection(const Any0_& v) {
     return false;
 }
 
-// The fields without the plural ones holding an empty set or dict, or the dict itself when none
-// is dropped. Every name must be a string.
-std::expected<Dict_, std::string> without_empty_plural_fields(const Dict_& fields) {
+bool drops_field(std::string_view name, const Any0_& value) { return name.ends_with('_') && empty_collection(value); }
+
+// The fields dict an entity is written with. Readers of entity forms take every field name to be
+// a string and the dict to be a Dict1 or Dict2, so a name of another kind is refused whatever the
+// mode and a Dict3 is rewritten with the same pairs in the same order. With
+// `remove_empty_fields`, the plural fields holding an empty set or dict are left out. Otherwise
+// the dict is used as it is given.
+std::expected<Dict_, std::string> settled_fields(const Dict_& fields, bool remove_empty_fields) {
     bool drops = false;
     for (auto it = fields.items(); auto pair = it.next();) {
         auto name = pair->first.narrow<String_>();
         if (!name) return refuse("field names must be strings");
-        if (name->as_str().ends_with('_') && empty_collection(pair->second)) drops = true;
+        if (remove_empty_fields && drops_field(name->as_str(), pair->second)) drops = true;
     }
-    if (!drops) return fields;
+    if (!drops && to_any0(fields).variant() != Any0Variant::Dict3) return fields;
     mem::DictMut_ out = mem::DictMut(mem::Shelf::Default);
     for (auto it = fields.items(); auto pair = it.next();) {
         // Exactly the plural fields holding an empty set or dict go; a plural field holding
         // anything else (an array, a symbolic expression) stays, so nothing else is lost.
-        if (pair->first.narrow<String_>()->as_str().ends_with('_') && empty_collection(pair->second)) continue;
+        if (drops && drops_field(pair->first.narrow<String_>()->as_str(), pair->second)) continue;
         out = std::move(out).insert(pair->first, pair->second);
     }
     return std::move(out).freeze();
@@ -185,13 +190,9 @@ std::expected<Any0_, std::string> try_construct_entity(const EntityType_& type, 
     }
     std::optional<Dict_> with;
     if (fields.length() != 0) {
-        if (remove_empty_fields) {
-            auto kept = without_empty_plural_fields(fields);
-            if (!kept) return refuse(std::move(kept.error()));
-            with = *kept;
-        } else {
-            with = fields;
-        }
+        auto settled = settled_fields(fields, remove_empty_fields);
+        if (!settled) return refuse(std::move(settled.error()));
+        with = *settled;
     }
     if (!args[0]) return write_plain(type, Identity{35, 44, {}}, with);
     const Any0_& first = *args[0];

@@ -18,9 +18,10 @@ namespace qel::qel_functions::entities {
 //   optional `...` for a partial snapshot), a value-hash or Merkle-hash text (then `...`, or a
 //   metadata dict followed by `...`), or a snake-case local name.
 // Arguments beyond those the form reads are ignored. An empty fields dict gives the form without
-// fields (a lone hash text gives the entity type's value hash). The fields are copied unchanged
-// and unchecked, unless `remove_empty_fields`, which drops plural fields ("_" at the end) holding
-// an empty set or dict and requires string names.
+// fields (a lone hash text gives the entity type's value hash). Every field name must be a string
+// ("field names must be strings"); a Dict1 or Dict2 is copied as it is, a Dict3 rewritten as one of
+// them with the same pairs in order, since no entity form holds a Dict3. `remove_empty_fields`
+// drops the plural fields ("_" at the end) holding an empty set or dict.
 //
 // The refusal is the error text; native callers that must not go on use `construct_entity`.
 std::expected<layout_types::Any0_, std::string> try_construct_entity(const layout_types::EntityType_& type,

@@ -151,7 +151,7 @@ TEST(ConstructEntity, RefusalsNameTheArgument) {
     }
     // The snapshot and hashed constructors check the fields rule themselves.
     Built build;
-    const Bytes odd = dict1({i64(1), i64(2)});
+    const Bytes odd = dict1({str_short("x_"), i64(2)});
     EXPECT_TRUE(build({str_short(kSnapshot)}, odd).error().starts_with("Failed to construct EntitySnapshotFields_: "));
     EXPECT_TRUE(build({str_short(kSnapshot), kEllipsis}, odd).error().starts_with(
         "Failed to construct EntitySnapshotPartialFields_: "));
@@ -164,7 +164,7 @@ TEST(ConstructEntity, RefusalsNameTheArgument) {
               "Invalid argument type for 'construct_entity' QelOp");
 }
 
-TEST(ConstructEntity, FieldsAreCopiedUncheckedUnlessEmptyPluralFieldsAreRemoved) {
+TEST(ConstructEntity, FieldsAreCopiedWithStringNamesUnlessEmptyPluralFieldsAreRemoved) {
     Built build;
     const Bytes empty_set = {96, 0};
     const Bytes tags_empty = dict1({str_short("tags_"), empty_set, str_short("tags"), empty_set,
@@ -181,10 +181,13 @@ TEST(ConstructEntity, FieldsAreCopiedUncheckedUnlessEmptyPluralFieldsAreRemoved)
     EXPECT_EQ(bytes_of(*build({}, plain, true)), entity_unidentified_fields(plain));
     // Every field dropped still gives the form with fields.
     EXPECT_EQ(bytes_of(*build({}, dict1({str_short("x_"), empty_set}), true)), entity_unidentified_fields(kEmptyDict));
-    // A non-string name: copied when nothing is removed, refused when it is.
-    const Bytes odd = dict1({i64(1), i64(2)});
-    EXPECT_EQ(bytes_of(*build({}, odd, false)), entity_unidentified_fields(odd));
-    EXPECT_EQ(build({}, odd, true).error(), "field names must be strings");
+    // A name that is no string is refused in both modes, before any identity is written.
+    const Bytes odd = dict1({str_short("a"), i64(1), i64(1), i64(2)});
+    for (bool remove : {false, true}) {
+        EXPECT_EQ(build({}, odd, remove).error(), "field names must be strings");
+        EXPECT_EQ(build({str_short(kPlatonic)}, odd, remove).error(), "field names must be strings");
+        EXPECT_EQ(build({str_short(kSnapshot)}, odd, remove).error(), "field names must be strings");
+    }
 }
 
 TEST(ConstructEntity, ValueLevelCallOfAnEntityTypeTakesFieldsOnly) {
