@@ -1,0 +1,228 @@
+#include "fx/memory_operations/memory_operations.hpp"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+#include "fx/type_store_manager/builtin_entity_types.hpp"
+#include "kit/panic.hpp"
+#include "layout_types/array_iterators.hpp"
+#include "layout_types/entity_fields.hpp"
+#include "layout_types/inline_number.hpp"
+#include "union_types/type_bytes.hpp"
+#include "various/memory/builders.hpp"
+#include "various/memory/entity_builders.hpp"
+#include "various/memory/error_builder.hpp"
+
+namespace qel::fx::memory_operations {
+
+using namespace layout_types;
+namespace mem = various::memory;
+
+std::string PatchDecodeError::text() const {
+    switch (kind) {
+    case Kind::NotAnEntity: return fmt::format("memory patch element {} is not an Entity", index);
+    case Kind::UnknownPatchType:
+        return fmt::format("memory patch element {} is not MemWrite, CopyBufferContent, or WriteConstant", index);
+    case Kind::BadField:
+        return fmt::format("memory patch element {} field '{}' is missing or is not {}", index, field, expected);
+    }
+    return {};
+}
+
+namespace {
+
+using type_store_manager::EntityTypeToken;
+
+EntityTypeToken builtin_token(std::string_view name) {
+    auto t = type_store_manager::builtin_entity_type_token(name);
+    if (!t) panic(fmt::format("💥 the built-in entity type {} has no token 💥", name));
+    return *t;
+}
+
+// One entity's fields, read by name with exactly the layout a command needs.
+struct FieldReader {
+    std::optional<Dict_> fields;
+    std::uint64_t index;
+
+    std::expected<Any0_, PatchDecodeError> field(std::string_view name, Any0Variant layout,
+                                                 std::string_view expected) const {
+        std::optional<Any0_> v;
+        if (fields) v = fields->get(name);
+        if (!v || v->variant() != layout)
+            return std::unexpected(PatchDecodeError{PatchDecodeError::Kind::BadField, index, std::string(name),
+                                                    std::string(expected)});
+        return *v;
+    }
+    std::expected<std::uint64_t, PatchDecodeError> u64(std::string_view name) const {
+        auto v = field(name, Any0Variant::UInt64, "UInt64");
+        if (!v) return std::unexpected(v.error());
+        std::uint64_t x;
+        std::memcpy(&x, v->to_bytes().data() + 1, 8);
+        return x;
+    }
+    std::expected<std::uint8_t, PatchDecodeError> u8(std::string_view name) const {
+        auto v = field(name, Any0Variant::UInt8, "UInt8");
+        if (!v) return std::unexpected(v.error());
+        return v->to_bytes()[1];
+    }
+    std::expected<std::vector<std::uint8_t>, PatchDecodeError> bytes(std::string_view name) const {
+        std::optional<Any0_> v;
+        if (fields) v = fields->get(name);
+        std::optional<Bytes_> b;
+        if (v) b = v->narrow<Bytes_>();
+        if (!b)
+            return std::unexpected(
+                PatchDecodeError{PatchDecodeError::Kind::BadField, index, std::string(name), "Bytes"});
+        const ValueBytes data = b->data_as_bytes();
+        return std::vector<std::uint8_t>(data.begin(), data.end());
+    }
+};
+
+std::expected<ResolvedPatch, PatchDecodeError> resolve_one(const Any0_& element, std::uint64_t index) {
+    static const EntityTypeToken kMemWrite = builtin_token("MemWrite");
+    static const EntityTypeToken kWriteConstant = builtin_token("WriteConstant");
+    static const EntityTypeToken kCopy = builtin_token("CopyBufferContent");
+    auto entity = element.to_Entity();
+    if (!entity) return std::unexpected(PatchDecodeError{PatchDecodeError::Kind::NotAnEntity, index, {}, {}});
+    const EntityType_ type = entity->_entity_type();
+    EntityTypeToken token;
+    std::memcpy(token.data(), type.bytes.data() + 1, 5);
+    const FieldReader r{entity_fields(*entity), index};
+    if (token == kMemWrite) {
+        auto offset = r.u64("offset");
+        if (!offset) return std::unexpected(offset.error());
+        auto data = r.bytes("data");
+        if (!data) return std::unexpected(data.error());
+        return MemWrite{*offset, std::move(*data)};
+    }
+    if (token == kWriteConstant) {
+        auto offset = r.u64("offset");
+        if (!offset) return std::unexpected(offset.error());
+        auto length = r.u64("length");
+        if (!length) return std::unexpected(length.error());
+        auto val = r.u8("val");
+        if (!val) return std::unexpected(val.error());
+        return WriteConstant{*offset, *length, *val};
+    }
+    if (token == kCopy) {
+        auto trg = r.u64("offset_trg");
+        if (!trg) return std::unexpected(trg.error());
+        auto length = r.u64("length");
+        if (!length) return std::unexpected(length.error());
+        auto src = r.u64("offset_src");
+        if (!src) return std::unexpected(src.error());
+        return CopyBufferContent{*trg, *src, *length};
+    }
+    return std::unexpected(PatchDecodeError{PatchDecodeError::Kind::UnknownPatchType, index, {}, {}});
+}
+
+std::optional<ByteRange> range_of(std::uint64_t start, std::uint64_t length) noexcept {
+    std::uint64_t end;
+    if (__builtin_add_overflow(start, length, &end)) return std::nullopt;
+    return ByteRange{start, end};
+}
+
+// Every range of every command inside [0, size), or the panic naming the first that is not.
+void check_bounds(std::span<const ResolvedPatch> commands, std::uint64_t size) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ResolvedPatch& c = commands[i];
+        const auto target = target_range(c);
+        if (!target) {
+            const std::uint64_t start = std::visit([](const auto& p) -> std::uint64_t {
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, CopyBufferContent>) return p.offset_trg;
+                else return p.offset;
+            }, c);
+            const std::uint64_t length = std::visit([](const auto& p) -> std::uint64_t {
+                if constexpr (std::is_same_v<std::decay_t<decltype(p)>, MemWrite>) return p.data.size();
+                else return p.length;
+            }, c);
+            panic(fmt::format("memory patch command {} target range overflows: offset={}, length={}", i, start, length));
+        }
+        if (target->end > size)
+            panic(fmt::format("memory patch command {} writes through byte {}, beyond the region's {} bytes", i,
+                              target->end, size));
+        if (const auto* copy = std::get_if<CopyBufferContent>(&c)) {
+            const auto source = range_of(copy->offset_src, copy->length);
+            if (!source)
+                panic(fmt::format("memory patch command {} source range overflows: offset={}, length={}", i,
+                                  copy->offset_src, copy->length));
+            if (source->end > size)
+                panic(fmt::format("memory patch command {} reads through byte {}, beyond the region's {} bytes", i,
+                                  source->end, size));
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<ByteRange> target_range(const ResolvedPatch& patch) noexcept {
+    return std::visit(
+        [](const auto& p) -> std::optional<ByteRange> {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, MemWrite>) return range_of(p.offset, p.data.size());
+            else if constexpr (std::is_same_v<P, WriteConstant>) return range_of(p.offset, p.length);
+            else return range_of(p.offset_trg, p.length);
+        },
+        patch);
+}
+
+std::expected<std::vector<ResolvedPatch>, PatchDecodeError> resolve_patches_owned(const Array_& patches) {
+    std::vector<ResolvedPatch> commands;
+    ArrayIterator it = patches.into_iter();
+    std::uint64_t index = 0;
+    while (auto element = it.next()) {
+        auto command = resolve_one(*element, index++);
+        if (!command) return std::unexpected(std::move(command.error()));
+        commands.push_back(std::move(*command));
+    }
+    return commands;
+}
+
+void apply_commands(std::span<std::uint8_t> region, std::span<const ResolvedPatch> commands) {
+    check_bounds(commands, region.size());
+    std::uint8_t* base = region.data();
+    for (const ResolvedPatch& c : commands) {
+        std::visit(
+            [&](const auto& p) {
+                using P = std::decay_t<decltype(p)>;
+                if constexpr (std::is_same_v<P, MemWrite>) {
+                    if (!p.data.empty()) std::memcpy(base + p.offset, p.data.data(), p.data.size());
+                } else if constexpr (std::is_same_v<P, WriteConstant>) {
+                    std::memset(base + p.offset, p.val, p.length);
+                } else {
+                    // Overlapping ranges copy as if through a temporary buffer.
+                    std::memmove(base + p.offset_trg, base + p.offset_src, p.length);
+                }
+            },
+            c);
+    }
+}
+
+std::expected<std::optional<Array_>, ErrorWithoutUID_> unsafe_apply_mem_patches(std::span<std::uint8_t> region,
+                                                                                 bool generate_undo,
+                                                                                 const Array_& patches) {
+    auto commands = resolve_patches_owned(patches);
+    if (!commands) return std::unexpected(mem::build_error_without_uid("InvalidEntityType", "what", commands.error().text()));
+    check_bounds(*commands, region.size());
+    std::optional<Array_> undo;
+    if (generate_undo) {
+        // Captured before the first write, last command first: applied in order, the earliest
+        // command's old bytes are written last, so overlapping targets come back as they were.
+        auto builder = mem::ArrayMut(mem::Shelf::Default);
+        for (auto c = commands->rbegin(); c != commands->rend(); ++c) {
+            const ByteRange r = *target_range(*c);
+            const Bytes_ old = union_types::to_Bytes(ValueBytes(region.data() + r.start, r.end - r.start));
+            const Any0_ old_value = to_any0(old);
+            const Any0_ offset = uint64_value(r.start);
+            const EntityUnidentifiedFields_ entity =
+                mem::EntityMut("MemWrite", mem::Shelf::Default).add_field("offset", offset).add_field("data", old_value).freeze();
+            builder = std::move(builder).append(Any0_::from(entity));
+        }
+        undo = std::move(builder).freeze();
+    }
+    apply_commands(region, *commands);
+    return undo;
+}
+
+}  // namespace qel::fx::memory_operations
