@@ -138,7 +138,7 @@ FAILURES = [
     (ADD, qel.Float32_(1.0), 1.0, "^'add' Qel Function is not implemented for the given types: "),
     (SUBTRACT, T, 1j, "^'subtract' Qel Function is not implemented for the given types: "),
     (MULTIPLY, qel.Decimal_("1.5"), 2.0, "^'multiply' Qel Function is not implemented for the given types: "),
-    (DIVIDE_BY, qel.Int8_(1), qel.Decimal_("1.5"), "^'divide_by' Qel Function is not implemented for the given types: "),
+    (DIVIDE_BY, qel.Decimal_("1.5"), 2.0, "^'divide_by' Qel Function is not implemented for the given types: "),
     (FLOOR_DIV, 1j, 1j, "^'floor_divide' Qel Function is not implemented for the given types: "),
     (POWER, qel.Float32_(2.0), 1, "^'power' Qel Function is not implemented for the given types: "),
 ]
@@ -220,3 +220,76 @@ def test_a_symbolic_operand_builds_the_node_instead_of_computing():
                             (u / x, "(3 / V.x)"), (u // x, "(3 // V.x)"), (u % x, "(3 % V.x)"),
                             (u ** x, "(3 ** V.x)")):
         assert isinstance(built, qel.SymbolicExpression_) and repr(built) == expected
+
+
+IDENTITY = op("8c5647af359d390ce62e")
+D = qel.Decimal_
+
+# A Decimal with an Int on either side: the Int keeps its full width and the result is a Decimal.
+DECIMALS = [
+    (ADD, D("1.50"), qel.Int8_(2), D("3.50")),
+    (ADD, qel.UInt64_(2**64 - 1), D("0.5"), D("18446744073709551615.5")),
+    (SUBTRACT, D("1.5"), qel.Int8_(2), D("-0.5")),
+    (SUBTRACT, qel.Int8_(2), D("1.5"), D("0.5")),
+    (MULTIPLY, qel.Int8_(3), D("1.25"), D("3.75")),
+    (DIVIDE_BY, D("1"), qel.Int8_(4), D("0.25")),
+    (FLOOR_DIV, D("7.5"), qel.Int8_(2), D("3")),
+    (MODULO, D("7.5"), qel.Int8_(2), D("1.5")),
+    (POWER, D("1.5"), qel.Int8_(2), D("2.25")),
+    (POWER, qel.Int8_(2), D("3"), D("8")),
+]
+
+
+@pytest.mark.parametrize("operation, left, right, expected", DECIMALS)
+def test_decimal_pairs(operation, left, right, expected):
+    result = operation(left, right)
+    assert isinstance(result, qel.Decimal_) and b(result) == b(expected)
+
+
+@pytest.mark.parametrize("operation, left, right, message", [
+    (DIVIDE_BY, D("1"), qel.Int8_(0), 'Decimal division with Int failed: "Division by zero"'),
+    (FLOOR_DIV, D("1"), qel.Int8_(0), 'Decimal floor division with Int failed: "Division by zero"'),
+    (MODULO, qel.Int8_(1), D("0"), 'Decimal modulo with Int failed: "Modulo by zero"'),
+    (POWER, qel.Int8_(2), D("0.5"), 'Decimal power with Int failed: "Decimal exponent must be an integer"'),
+    (MULTIPLY, D("1" + "0" * 37), qel.Int128_(10**30), "^Decimal multiplication with Int failed: \""),
+])
+def test_decimal_failures_quote_the_decimal_error(operation, left, right, message):
+    with pytest.raises(qel.PanicException, match=message):
+        operation(left, right)
+
+
+def test_arrays_and_sets():
+    assert ADD([1, 2], [qel.Int8_(3)]) == [1, 2, 3]
+    assert b(ADD([qel.Int8_(1)], []))[2:] == b(qel.Int8_(1))
+    assert MULTIPLY([1, 2], 2) == [1, 2, 1, 2] and MULTIPLY(qel.Int8_(0), [1, 2]) == []
+    difference = b(SUBTRACT([5, 2.5], [qel.Int8_(1), qel.Int8_(1)]))
+    assert difference == bytes([40, 18]) + bytes.fromhex(i64(4) + f64(1.5))
+    assert SUBTRACT([], []) == []
+    assert SUBTRACT({1, 2, 3}, {2}) == {1, 3} and SUBTRACT({1, 2}, set()) == {1, 2}
+    assert b(DIVIDE_BY([1, 2.5, qel.UInt8_(4)], 2.0)) == bytes([40, 27]) + bytes.fromhex(f64(0.5) + f64(1.25) + f64(2.0))
+    assert DIVIDE_BY([1, 2], qel.Int8_(0)) == [math.inf, math.inf]
+
+
+@pytest.mark.parametrize("operation, left, right, message", [
+    (SUBTRACT, [1, 2], [1], "^Cannot use the 'subtract' QelOp for two Arrays of different lengths. Lengths: 2, 1$"),
+    (SUBTRACT, ["a"], ["b"], "^Cannot subtract two values of different types: .* and "),
+    (SUBTRACT, [True], [1], "^Cannot subtract two values of different types: "),
+    (SUBTRACT, [qel.UInt64_(2**63)], [1], "TryFromIntError"),
+    (DIVIDE_BY, [1, "a"], 2.0, "^Cannot use the 'divide_by' QelOp for an Array that doesn't contain numbers. Found: "),
+])
+def test_array_failures(operation, left, right, message):
+    with pytest.raises(qel.PanicException, match=message):
+        operation(left, right)
+
+
+def test_the_general_method_takes_the_same_sequence_pairs():
+    # A lazy operand reaches only the (any, any) method, which evaluates it and then decides by kind.
+    assert ADD([1] | IDENTITY, [2]) == [1, 2]
+    assert MULTIPLY(2, "ab" | IDENTITY) == "abab"
+    assert SUBTRACT({1, 2} | IDENTITY, {1}) == {2}
+    assert DIVIDE_BY([3] | IDENTITY, 2.0) == [1.5]
+    # It takes no Decimal and no array divided by an Int.
+    with pytest.raises(qel.PanicException, match="^'add' Qel Function is not implemented for the given types: "):
+        ADD(D("1") | IDENTITY, 1)
+    with pytest.raises(qel.PanicException, match="^'divide_by' Qel Function is not implemented for the given types: "):
+        DIVIDE_BY([3] | IDENTITY, 2)

@@ -14,8 +14,13 @@
 #include "kit/panic.hpp"
 #include "layout_types/complex_float64.hpp"
 #include "layout_types/layout_handle.hpp"
-#include "union_types/type_bytes.hpp"
-#include "union_types/type_string.hpp"
+#include "layout_types/array_iterators.hpp"
+#include "layout_types/container_walkers.hpp"
+#include "layout_types/decimal.hpp"
+#include "kit/debug_text.hpp"
+#include "qel_functions/sequences/concat_two.hpp"
+#include "qel_functions/sequences/repeat_sequence.hpp"
+#include "various/memory/builders.hpp"
 
 namespace qel::qel_functions::numbers {
 
@@ -283,53 +288,45 @@ const char* refusal_name(Arithmetic op) {
     return "modulo";
 }
 
-Any0_ on_shelf(const std::vector<std::uint8_t>& encoded) {
-    return layout_types::qel_value_from_pointer_no_copy(layout_types::copy_to_shelf(encoded));
-}
+std::int64_t narrowed_int(const layout_types::Int_& n) { return narrowed(layout_types::to_any0(n)); }
 
-// The payload `count` times over; a count of zero or less gives nothing.
-std::vector<std::uint8_t> repeated(std::span<const std::uint8_t> payload, std::int64_t count) {
-    std::vector<std::uint8_t> out;
-    if (count <= 0 || payload.empty()) return out;
-    std::size_t total = 0;
-    if (__builtin_mul_overflow(payload.size(), static_cast<std::uint64_t>(count), &total))
-        qel::panic("capacity overflow");
-    out.reserve(total);
-    for (std::int64_t i = 0; i < count; ++i) out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-std::span<const std::uint8_t> text_bytes(std::string_view t) {
-    return {reinterpret_cast<const std::uint8_t*>(t.data()), t.size()};
-}
-
-// Concatenation of two texts or two byte strings, and repetition of either by an Int on either
-// side: texts in their narrowest layout, byte strings short or long (never medium).
+// The pairs of sequences and sets: concatenation of two texts, byte strings or arrays, repetition
+// of one by an Int on either side, the element-wise difference of two arrays, the difference of
+// two sets and an array divided by a Float64.
 std::optional<Any0_> sequence_pair(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
-    const auto bl = lhs.narrow<layout_types::Bytes_>(), br = rhs.narrow<layout_types::Bytes_>();
-    const auto sl = lhs.narrow<layout_types::String_>(), sr = rhs.narrow<layout_types::String_>();
-    if (op == Arithmetic::Add) {
-        if (bl && br) {
-            std::vector<std::uint8_t> joined(bl->data_as_bytes().begin(), bl->data_as_bytes().end());
-            joined.insert(joined.end(), br->data_as_bytes().begin(), br->data_as_bytes().end());
-            return on_shelf(union_types::encode_bytes_short_or_long(joined));
+    using layout_types::to_any0;
+    const auto al = lhs.narrow<layout_types::Array_>(), ar = rhs.narrow<layout_types::Array_>();
+    switch (op) {
+        case Arithmetic::Add: {
+            if (al && ar) return to_any0(sequences::concat_two(*al, *ar));
+            const auto sl = lhs.narrow<layout_types::String_>(), sr = rhs.narrow<layout_types::String_>();
+            if (sl && sr) return to_any0(sequences::concat_two(*sl, *sr));
+            const auto bl = lhs.narrow<layout_types::Bytes_>(), br = rhs.narrow<layout_types::Bytes_>();
+            if (bl && br) return to_any0(sequences::concat_two(*bl, *br));
+            return std::nullopt;
         }
-        if (sl && sr) return on_shelf(union_types::encode_string(std::string(sl->as_str()) + std::string(sr->as_str())));
-        return std::nullopt;
+        case Arithmetic::Subtract: {
+            if (al && ar) return to_any0(array_difference(*al, *ar));
+            const auto tl = lhs.narrow<layout_types::Set_>(), tr = rhs.narrow<layout_types::Set_>();
+            if (tl && tr) return to_any0(set_difference(*tl, *tr));
+            return std::nullopt;
+        }
+        case Arithmetic::DivideBy:
+            // Only a Float64 divisor here: an Int divisor of an array has its own method.
+            if (al && rhs.variant() == Any0Variant::Float64) return to_any0(array_quotient(*al, payload<double>(rhs)));
+            return std::nullopt;
+        case Arithmetic::Multiply: break;
+        default: return std::nullopt;
     }
-    if (op != Arithmetic::Multiply) return std::nullopt;
     const auto il = lhs.narrow<layout_types::Int_>(), ir = rhs.narrow<layout_types::Int_>();
     const Any0_* sequence = il ? &rhs : ir ? &lhs : nullptr;
     if (!sequence) return std::nullopt;
-    const Any0_& count = il ? lhs : rhs;
-    if (auto by = sequence->narrow<layout_types::Bytes_>()) {
-        const auto out = repeated(by->data_as_bytes(), narrowed(count));
-        return on_shelf(union_types::encode_bytes_short_or_long(out));
-    }
-    if (auto text = sequence->narrow<layout_types::String_>()) {
-        const auto out = repeated(text_bytes(text->as_str()), narrowed(count));
-        return on_shelf(union_types::encode_string(std::string_view(reinterpret_cast<const char*>(out.data()), out.size())));
-    }
+    const layout_types::Int_& count = il ? *il : *ir;
+    if (auto by = sequence->narrow<layout_types::Bytes_>()) return to_any0(sequences::repeat_sequence(*by, narrowed_int(count)));
+    if (auto text = sequence->narrow<layout_types::String_>())
+        return to_any0(sequences::repeat_sequence(*text, narrowed_int(count)));
+    if (auto array = sequence->narrow<layout_types::Array_>())
+        return to_any0(sequences::repeat_sequence(*array, narrowed_int(count)));
     return std::nullopt;
 }
 
@@ -343,6 +340,117 @@ Any0_ evaluated(Arithmetic op, const Any0_& v) {
 }
 
 }  // namespace
+
+layout_types::SymbolicExpression_ symbolic_node(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
+    return layout_types::SymbolicExpression_::new_binary_op(lhs, rhs, node_name(op));
+}
+
+namespace {
+
+using DecimalLeft = layout_types::decimal::Result (*)(const layout_types::DecimalParts&, __int128);
+using IntLeft = layout_types::decimal::Result (*)(__int128, const layout_types::DecimalParts&);
+
+struct DecimalOperation {
+    const char* failure;
+    DecimalLeft decimal_left;
+    IntLeft int_left;
+};
+
+DecimalOperation decimal_operation(Arithmetic op) {
+    namespace dec = layout_types::decimal;
+    switch (op) {
+        case Arithmetic::Add:
+            return {"Decimal addition with Int failed", &dec::add_int,
+                    [](__int128 n, const layout_types::DecimalParts& d) { return dec::add_int(d, n); }};
+        case Arithmetic::Subtract:
+            return {"Decimal subtraction with Int failed", &dec::subtract_int, &dec::int_subtract};
+        case Arithmetic::Multiply:
+            return {"Decimal multiplication with Int failed", &dec::multiply_int,
+                    [](__int128 n, const layout_types::DecimalParts& d) { return dec::multiply_int(d, n); }};
+        case Arithmetic::DivideBy:
+            return {"Decimal division with Int failed", &dec::divide_by_int, &dec::int_divide_by};
+        case Arithmetic::FloorDiv:
+            return {"Decimal floor division with Int failed", &dec::floor_divide_by_int, &dec::int_floor_divide_by};
+        case Arithmetic::Modulo: return {"Decimal modulo with Int failed", &dec::modulo_int, &dec::int_modulo_by};
+        case Arithmetic::Power: return {"Decimal power with Int failed", &dec::pow_int, &dec::int_pow};
+    }
+    std::abort();
+}
+
+layout_types::Decimal_ decimal_value(const char* failure, const layout_types::decimal::Result& r) {
+    if (!r) qel::panic(std::string(failure) + ": " + qel::kit::debug_str(r.error()));
+    return layout_types::Decimal_::from_parts(r->coefficient, r->scale);
+}
+
+}  // namespace
+
+layout_types::Decimal_ decimal_arithmetic(Arithmetic op, const layout_types::Decimal_& d, const layout_types::Int_& n) {
+    const DecimalOperation o = decimal_operation(op);
+    return decimal_value(o.failure, o.decimal_left(d.parts(), n.to_i128()));
+}
+
+layout_types::Decimal_ decimal_arithmetic(Arithmetic op, const layout_types::Int_& n, const layout_types::Decimal_& d) {
+    const DecimalOperation o = decimal_operation(op);
+    return decimal_value(o.failure, o.int_left(n.to_i128(), d.parts()));
+}
+
+layout_types::Array_ array_difference(const layout_types::Array_& lhs, const layout_types::Array_& rhs) {
+    const std::uint64_t n = lhs.length(), m = rhs.length();
+    if (n != m)
+        qel::panic("Cannot use the 'subtract' QelOp for two Arrays of different lengths. Lengths: " +
+                   std::to_string(n) + ", " + std::to_string(m));
+    namespace mem = various::memory;
+    auto builder = mem::ArrayMut(mem::Shelf::Default);
+    layout_types::ArrayIterator left = lhs.into_iter(), right = rhs.into_iter();
+    while (true) {
+        const auto x = left.next(), y = right.next();
+        if (!x || !y) break;
+        const Operand a = classify(*x), b = classify(*y);
+        const bool numbers = (a.kind == Kind::Int || a.kind == Kind::Float) && (b.kind == Kind::Int || b.kind == Kind::Float);
+        if (!numbers)
+            qel::panic("Cannot subtract two values of different types: " + layout_types::debug_form(*x) + " and " +
+                       layout_types::debug_form(*y));
+        if (a.kind == Kind::Int && b.kind == Kind::Int) {
+            const std::int64_t p = narrowed(*x);
+            builder = std::move(builder).append(wrapping(Arithmetic::Subtract, p, narrowed(*y)));
+        } else {
+            const double p = real(a);
+            builder = std::move(builder).append(p - real(b));
+        }
+    }
+    return std::move(builder).freeze();
+}
+
+layout_types::Set_ set_difference(const layout_types::Set_& lhs, const layout_types::Set_& rhs) {
+    namespace mem = various::memory;
+    auto builder = mem::SetMut(mem::Shelf::Default);
+    layout_types::IteratorArray1 it = layout_types::set_elements(lhs);
+    while (auto e = it.next())
+        if (!rhs.contains(*e)) builder = std::move(builder).insert(*e);
+    return std::move(builder).freeze();
+}
+
+layout_types::Array_ array_quotient(const layout_types::Array_& v, double y) {
+    namespace mem = various::memory;
+    auto builder = mem::ArrayMut(mem::Shelf::Default);
+    layout_types::ArrayIterator it = v.into_iter();
+    while (auto e = it.next()) {
+        double x;
+        if (e->variant() == Any0Variant::Float64)
+            x = payload<double>(*e);
+        else if (e->narrow<layout_types::Int_>())
+            x = static_cast<double>(narrowed(*e));
+        else
+            qel::panic("Cannot use the 'divide_by' QelOp for an Array that doesn't contain numbers. Found: " +
+                       layout_types::debug_form(*e));
+        builder = std::move(builder).append(x / y);
+    }
+    return std::move(builder).freeze();
+}
+
+double float64_of(const layout_types::Float64_& x) { return payload<double>(Any0_::from(x)); }
+
+double narrowed_to_double(const layout_types::Int_& n) { return static_cast<double>(narrowed_int(n)); }
 
 Any0_ arithmetic(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
     const bool lazy_left = lhs.variant() == Any0Variant::LazyValue, lazy_right = rhs.variant() == Any0Variant::LazyValue;
@@ -359,7 +467,7 @@ Any0_ arithmetic(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
     if (auto c = complex_pair(op, a, b)) return *c;
     if (auto q = sequence_pair(op, lhs, rhs)) return *q;
     if (symbolic(lhs) || symbolic(rhs))
-        return Any0_::from(layout_types::SymbolicExpression_::new_binary_op(lhs, rhs, node_name(op)));
+        return Any0_::from(symbolic_node(op, lhs, rhs));
     if (op == Arithmetic::Modulo)
         qel::panic("Cannot use the 'modulo' QelOp for two values of different types: " + layout_types::debug_form(lhs) +
                    " and " + layout_types::debug_form(rhs));
@@ -368,26 +476,3 @@ Any0_ arithmetic(Arithmetic op, const Any0_& lhs, const Any0_& rhs) {
 }
 
 }  // namespace qel::qel_functions::numbers
-
-// The (any, any) methods: what the value classes' operators and the evaluator call.
-QEL_COMPILED_METHOD(add, 4baec5234e1bf0a80f13, b791349a06024fd20c3a, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::Add, lhs, rhs);
-}
-QEL_COMPILED_METHOD(subtract, 0721fd0e9783257ecab0, 9d5331dcabf7f4821fcf, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::Subtract, lhs, rhs);
-}
-QEL_COMPILED_METHOD(multiply, c6a8098df10a0d904aa6, 1a3a4dd684d12b4b042b, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::Multiply, lhs, rhs);
-}
-QEL_COMPILED_METHOD(divide_by, 01929795c4498009b6d9, 67ff6c27515d572c1594, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::DivideBy, lhs, rhs);
-}
-QEL_COMPILED_METHOD(floor_div, f98cf272d1134bc4753b, 981de60a95bb96fcb171, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::FloorDiv, lhs, rhs);
-}
-QEL_COMPILED_METHOD(modulo, f57a5c40c2c75c0f3d66, 6160d2f184010764a9ef, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::Modulo, lhs, rhs);
-}
-QEL_COMPILED_METHOD(power, 42c34b80ed3b5c74adb6, 9bbe9d5ca26fec6a282b, Any0_, (Any0_, lhs), (Any0_, rhs)) {
-    return qel::qel_functions::numbers::arithmetic(qel::qel_functions::numbers::Arithmetic::Power, lhs, rhs);
-}
