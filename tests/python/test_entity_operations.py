@@ -72,3 +72,64 @@ def test_construct_entity_drops_only_empty_plural_sets_and_dicts():
     assert b(CONSTRUCT_ENTITY(P, [], fields, True)) == bytes([44]) + TOK + b({"tags": qel.Set1([]), "items_": []})
     # Every field dropped still gives the form with fields.
     assert b(CONSTRUCT_ENTITY(P, [], {"x_": {}}, True)) == bytes([44]) + TOK + bytes([36, 0])
+
+
+SET_UID = op("86dce19f9ea573d15391")
+SNAPSHOT_TX = op("9a737f3fd9c5669d81f6")
+ENTITY_WITH_CONTENT = op("61136f7cdbbb012dc03a")
+IDENTITY = op("8c5647af359d390ce62e")
+OTHER_UID = "🍃-0123456789abcdef0123"
+FIELDS = {"b": 1, "a": [2]}
+
+
+@pytest.mark.parametrize("entity", [P(), P("ada"), P(7), P(qel.UID), P(UID)])
+def test_set_uid_without_fields(entity):
+    assert b(SET_UID(entity, None)) == bytes([35]) + TOK
+    if b(entity)[0] != 33:
+        for uid in (UID, UID | IDENTITY):
+            assert b(SET_UID(entity, uid)) == bytes([33]) + TOK + UID_BYTES
+
+
+@pytest.mark.parametrize("entity", [P(**FIELDS), P("ada", **FIELDS), P(7, **FIELDS), P(qel.UID, "x", **FIELDS),
+                                    P(UID, **FIELDS)])
+def test_set_uid_keeps_the_fields_in_order(entity):
+    assert b(SET_UID(entity, None)) == bytes([44]) + TOK + b(FIELDS)
+    if b(entity)[0] != 45:
+        for uid in (UID, UID | IDENTITY):
+            assert b(SET_UID(entity, uid)) == bytes([45]) + TOK + UID_BYTES + b(FIELDS)
+
+
+def test_set_uid_on_empty_fields_keeps_the_form_with_fields():
+    empty = v(bytes([44]) + TOK + bytes([36, 0]))
+    assert b(SET_UID(empty, UID)) == bytes([45]) + TOK + UID_BYTES + bytes([36, 0])
+    assert b(SET_UID(SET_UID(empty, UID), None)) == b(empty)
+
+
+def test_set_uid_refusals():
+    # A UID is never replaced: it must be removed first, so no method takes a text UID then.
+    for entity in (P(UID), P(UID, **FIELDS)):
+        assert "InvalidQelOpCall" in repr(SET_UID(entity, OTHER_UID))
+    for uid, message in (
+        ("43657436a67864532541", "Invalid format: UID must start with the emoji '🍃'"),
+        (5 | IDENTITY, "Error in 'set_uid': uid is not a string"),
+        (qel.LazyValue_([]), "Error evaluating 'uid_generator' in 'set_uid': LazyValue must hold an initial value "
+                             "followed by a QelOpChain"),
+    ):
+        for entity in (P(), P(**FIELDS)):
+            with pytest.raises(qel.PanicException) as raised:
+                SET_UID(entity, uid)
+            assert str(raised.value) == message
+
+
+def test_snapshot_tx():
+    snapshot = "🧊-43657436a67864532541-76485123054b8734ba43f932"
+    tx = bytes([29]) + bytes.fromhex("76485123054b8734ba43f932")
+    assert b(SNAPSHOT_TX(P(snapshot))) == tx
+    assert b(SNAPSHOT_TX(P(snapshot, {"m": 1}, a=1))) == tx
+
+
+def test_entity_with_content():
+    assert b(ENTITY_WITH_CONTENT(None, P)) == bytes([7, 0])
+    assert b(ENTITY_WITH_CONTENT(qel.Int64_(5), P)) == bytes([44]) + TOK + b({"content": qel.Int64_(5)})
+    long_content = "x" * 300
+    assert b(ENTITY_WITH_CONTENT(long_content, P)) == bytes([44]) + TOK + b({"content": long_content})
