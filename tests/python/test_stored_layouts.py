@@ -1,0 +1,60 @@
+# Stored containers and graphs as Python sees them: the layout checks, the descriptions, the
+# repack of a hashed dict and the copy of any dict. The checks' error types are no built-in type
+# names, so each test runs in a child interpreter that may generate their tokens.
+import os
+import subprocess
+import sys
+import textwrap
+
+PRELUDE = """
+import qel
+b = qel.as_bytes_for_real_no_shenanigans
+U = qel.UInt8_
+def op(h):
+    return qel.QelOpEmptyUID_("🧊-" + h + "-547665765756754367657671")
+def X(s, n=2):
+    return qel.Dict3_.from_bytes(bytes.fromhex(
+        "52032000000000000000" + f"{n:02x}" + "00000000000201" + s + "1101614f051101654f06"))
+V = op("4d7829c16d8af2d705f9")
+def kind(e):
+    return repr(e).split("(")[0].replace("Error.", "")
+"""
+
+
+def run_child(body):
+    code = PRELUDE + textwrap.dedent(body) + "\nprint('ok')\n"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": ":".join(sys.path), "QEL_UNKNOWN_ENTITY_TYPE": "generate"})
+    assert out.stdout.strip().endswith("ok"), out.stdout + out.stderr
+
+
+def test_hashed_dict_checks():
+    run_child("""
+    assert b(V(X("ffff0005"))) == bytes([7, 0])
+    cases = [
+        (X("ffff0000"), "DuplicateOffset", "0 found in lookup list"),
+        (X("ffff0005", 1), "KeyCountMismatch", "found 2 valid offsets but num_keys_present is 1"),
+        (X("00ffff05"), "BrokenProbeChain", "key at slot 0 (hash 2) unreachable due to empty slot at 2"),
+        (X("feff0005"), "UnnecessaryTombstone", "at slot 0: no key requires it for probe chain"),
+    ]
+    for d, k, what in cases:
+        r = V(d)
+        assert (kind(r), str(r.what)) == (k, what), r
+    assert b(V(X("05fffe00"))) == bytes([7, 0])
+    r = V(X("ffff00ff", 1))
+    assert kind(r) == "OrphanedKeyValuePair" and int(r.offset) == 5, r
+    # The same value checked twice gives the same bytes; the empty dict passes.
+    assert b(V(X("00ffff05"))) == b(V(X("00ffff05")))
+    assert b(V(qel.Dict3_({}))) == bytes([7, 0])
+    """)
+
+
+def test_contiguous_container_checks():
+    run_child("""
+    r = V(qel.Dict1_.from_bytes(bytes([36, 15, 17, 1, 97, 79, 1, 17, 1, 98, 79, 2, 17, 1, 97, 79, 3])))
+    assert kind(r) == "DuplicateKey" and str(r.what) == "duplicate key found at positions 0 and 2 in dict", r
+    # A filler block inside the payload is skipped as every reader skips it.
+    assert b(V(qel.Array1_.from_bytes(bytes.fromhex("28080203000A00000000")))) == bytes([7, 0])
+    for v in (qel.Array1_([]), qel.Array1_([1, "x", [2]]), qel.Dict1_({}), qel.Dict1_({"a": 1, "b": [1]})):
+        assert b(V(v)) == bytes([7, 0]), v
+    """)
