@@ -8,6 +8,7 @@
 #include "fx/type_store_manager/type_names.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/graph_store.hpp"
+#include "layout_types/uid_handles.hpp"
 #include "layout_types/uids.hpp"
 #include "union_types/type_string.hpp"
 #include "various/digests.hpp"
@@ -872,7 +873,7 @@ std::expected<Any0_, std::string> graph_ref2_additional(const GraphRef2_& ref) {
 std::string repr(const GraphRef2_& ref) {
     const std::string head =
         fmt::format("{}({}), db='🍃-{}', tx={}", graph_ref2_entity_type(ref).pretty_print().first, graph_ref2_entity_node_index(ref),
-                    to_hex(ref.ptr() + 1, 10), "💳-" + to_hex(ref.ptr() + 23, 12));
+                    to_hex(ref.ptr() + 1, 10), tx_text_form(ref.ptr() + 23));
     const std::uint8_t* extra = ref.ptr() + 35;
     if (extra[0] == 7) return "GraphRef2(" + head + ")";
     auto additional = graph_ref2_additional(ref);

@@ -8,6 +8,7 @@
 #include "layout_types/any0.hpp"
 #include "layout_types/uids.hpp"
 #include "various/memory/builders.hpp"
+#include "various/utf8.hpp"
 
 namespace qel::layout_types {
 namespace {
@@ -78,9 +79,21 @@ std::expected<TX_, std::string> TX_::new_(std::string_view text) {
         return std::unexpected(std::string("Invalid length: tx_uid must be of the form '💳-76af34350383f5B32d7e1234'"));
     if (text[kCard.size()] != '-')
         return std::unexpected(std::string("Invalid format: tx_uid must have '-' character after the emoji"));
+    const std::string_view hex = text.substr(kCard.size() + 1);
+    // The first character that is no hex digit is named whole, a multi-byte one included; a
+    // byte that begins no well-formed sequence is named as the replacement character.
+    for (std::size_t i = 0; i < hex.size();) {
+        if (hex_value(hex[i]) >= 0) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = various::utf8_sequence_length(hex.substr(i));
+        const std::string shown = n ? std::string(hex.substr(i, n)) : std::string("\xEF\xBF\xBD");
+        return std::unexpected("Error constructing valid TX: Invalid character '" + shown +
+                               "': all characters in tx_uid must be hex");
+    }
     TX_ tx;
     tx.bytes[0] = 29;
-    const std::string_view hex = text.substr(kCard.size() + 1);
     for (std::size_t i = 0; i < 12; ++i) {
         int hi = hex_value(hex[2 * i]), lo = hex_value(hex[2 * i + 1]);
         if (hi < 0 || lo < 0) return std::unexpected(std::string("Invalid hex string in tx_uid"));

@@ -183,7 +183,11 @@ std::optional<Pretty> own_pretty_form(const Any0_& v, std::size_t depth, bool mu
     case V::SignalReified:
     case V::GraphDatabase:
     case V::TabularDatabase:
+    case V::DictDatabase:
+    case V::ArrayDatabase:
     case V::RODezivDatabase: return Pretty{uid_handle_text_form(v), false};
+    case V::RODezivDatabaseState: return Pretty{database_state_text_form(*v.as<RODezivDatabaseState_>()), false};
+    case V::TX: return Pretty{tx_text_form(v.as<TX_>()->bytes.data() + 1), false};
     default:
         if (media_kind_of(v.variant())) return Pretty{media_text_form(v), false};
         return std::nullopt;

@@ -80,6 +80,15 @@ std::string uid_handle_text_form(const Any0_& value) {
     return fmt::format("{}('{}{}')", k->name, kLeafPrefix, to_hex(value.handle.data() + 2, 10));
 }
 
+std::string tx_text_form(const std::uint8_t* twelve_bytes) {
+    return fmt::format("TX('\xF0\x9F\x92\xB3-{}')", to_hex(twelve_bytes, 12));
+}
+
+std::string database_state_text_form(const RODezivDatabaseState_& state) {
+    return fmt::format("RODezivDatabaseState('{}{}', {})", kLeafPrefix, to_hex(state.bytes.data() + 2, 10),
+                       tx_text_form(state.bytes.data() + 12));
+}
+
 std::expected<EntityUid_, std::string> graph_database_to_entity(const GraphDatabase_& db) {
     auto token = fx::type_store_manager::get_or_generate_encoding("GraphDatabase");
     if (!token) return std::unexpected(std::move(token.error()));

@@ -29,6 +29,11 @@ bool is_uid_handle_layout(Any0Variant layout) noexcept;
 // "RODezivDatabase('🍃-…')", with the ten UID bytes in lowercase hex.
 std::string uid_handle_text_form(const Any0_& value);
 
+// "TX('💳-…')": a transaction identifier's twelve bytes in lowercase hex, in byte order.
+std::string tx_text_form(const std::uint8_t* twelve_bytes);
+// "RODezivDatabaseState('🍃-…', TX('💳-…'))".
+std::string database_state_text_form(const RODezivDatabaseState_& state);
+
 // The entity UID that stands for a graph database in entity data: header 33, the token of the
 // entity type "GraphDatabase" from the type store, the handle's ten UID bytes; the type store's
 // refusal text when it has no token.

@@ -104,6 +104,16 @@ OwnedValue own_value(const layout_types::Any0_& value) {
     return {rebased, b};
 }
 
+OwnedValue own_unsized_bytes(layout_types::Any0Variant layout, layout_types::ValueBytes bytes) {
+    OwnedBytes* b = new_block(bytes);
+    layout_types::Any0_ value{};
+    value.variant_number = static_cast<std::uint8_t>(layout);
+    value.handle[0] = 255;
+    const std::uint8_t* at = b->data;
+    std::memcpy(value.handle.data() + 1, &at, sizeof at);
+    return {value, b};
+}
+
 OwnedValue own_written_value(std::size_t size, void (*write)(std::uint8_t* data, void* context), void* context) {
     OwnedBytes* b = unlisted_block(size);
     try {

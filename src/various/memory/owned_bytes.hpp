@@ -39,6 +39,10 @@ OwnedValue own_written_value(std::size_t size, Write&& write) {
         size, [](std::uint8_t* data, void* context) { (*static_cast<Write*>(context))(data); }, &write);
 }
 
+// Bytes of a layout that has no size rule yet (a combined state): copied whole into a new block,
+// with a handle of `layout` pointing at them; nothing of them is read.
+OwnedValue own_unsized_bytes(layout_types::Any0Variant layout, layout_types::ValueBytes bytes);
+
 // Another reference to the block / gives one back; the last one frees the block. Null is allowed.
 void retain(OwnedBytes* block) noexcept;
 void release(OwnedBytes* block) noexcept;

@@ -514,7 +514,7 @@ TEST(GraphRef2, LayoutAccessorsAndTextForms) {
     EXPECT_EQ(graph_ref2_tx(plain).bytes, tx.bytes);
     EXPECT_EQ(graph_ref2_additional(plain)->variant(), Any0Variant::Nil);
     const std::string text = repr(plain);
-    EXPECT_EQ(text, "GraphRef2(ET.Person(78187493530), db='🍃-0102030405060708090a', tx=💳-0123456789abcdef01234567)");
+    EXPECT_EQ(text, "GraphRef2(ET.Person(78187493530), db='🍃-0102030405060708090a', tx=TX('💳-0123456789abcdef01234567'))");
 
     const Any0_ five = Any0_::from(int64(5));
     const GraphRef2_ extra = new_graph_ref2(3, db, tx, person(), five);
