@@ -1,10 +1,8 @@
 #pragma once
 // The arithmetic family: what the methods of add, subtract, multiply, divide_by, floor_div,
 // modulo and power compute, and what the Python operators of the value classes call directly.
-#include <type_traits>
-
-#include "kit/panic.hpp"
 #include "layout_types/any0.hpp"
+#include "qel_functions/numbers/typed_operands.hpp"
 
 namespace qel::qel_functions::numbers {
 
@@ -39,33 +37,7 @@ double float64_of(const layout_types::Float64_& x);
 // The Int divisor of an array: narrowed to signed 64 bits, then a double.
 double narrowed_to_double(const layout_types::Int_& n);
 
-// The typed methods of a kind pair compute what the (any, any) method computes for that pair;
-// these move their operands in and the result out as the declared kinds.
-template <class T>
-layout_types::Any0_ as_any(const T& v) {
-    if constexpr (std::is_same_v<T, layout_types::Any0_>)
-        return v;
-    else if constexpr (requires { T::kVariant; })
-        return layout_types::Any0_::from(v);
-    else
-        return layout_types::to_any0(v);
-}
-
-template <class R>
-R as_result(const layout_types::Any0_& v) {
-    if constexpr (std::is_same_v<R, layout_types::Any0_>) {
-        return v;
-    } else {
-        std::optional<R> r;
-        if constexpr (requires { R::kVariant; })
-            r = v.as<R>();
-        else
-            r = v.narrow<R>();
-        if (!r) qel::panic("internal error: entered unreachable code: an arithmetic result of another kind");
-        return *r;
-    }
-}
-
+// The typed methods of a kind pair compute what the (any, any) method computes for that pair.
 template <class R, class A, class B>
 R typed_arithmetic(Arithmetic op, const A& lhs, const B& rhs) {
     return as_result<R>(arithmetic(op, as_any(lhs), as_any(rhs)));

@@ -123,25 +123,3 @@ bool ordering(Ordering op, const Any0_& lhs, const Any0_& rhs) {
 }
 
 }  // namespace qel::qel_functions::numbers
-
-namespace {
-using qel::layout_types::Bool_;
-using qel::qel_functions::numbers::Ordering;
-using qel::qel_functions::numbers::ordering;
-}  // namespace
-
-// The (any, any) methods; the Python order comparisons of the value classes call `ordering`.
-QEL_COMPILED_METHOD(less_than, 03576523c6a034ae64cd, f387552af94302e70c0a, Bool_, (Any0_, lhs), (Any0_, rhs)) {
-    return Bool_::from_native(ordering(Ordering::LessThan, lhs, rhs));
-}
-QEL_COMPILED_METHOD(greater_than, fce429d3327c3407ccdb, bdcfc27a16274b023afa, Bool_, (Any0_, lhs), (Any0_, rhs)) {
-    return Bool_::from_native(ordering(Ordering::GreaterThan, lhs, rhs));
-}
-QEL_COMPILED_METHOD(less_than_or_equal, ce1dd1ed78ddb1b84364, 1623430a499d42dc465b, Bool_, (Any0_, lhs),
-                    (Any0_, rhs)) {
-    return Bool_::from_native(ordering(Ordering::LessThanOrEqual, lhs, rhs));
-}
-QEL_COMPILED_METHOD(greater_than_or_equal, 6e4f8d8898ff85247454, 1c876a3cf56ed575b8fa, Bool_, (Any0_, lhs),
-                    (Any0_, rhs)) {
-    return Bool_::from_native(ordering(Ordering::GreaterThanOrEqual, lhs, rhs));
-}
