@@ -117,3 +117,74 @@ def test_input_refuses_bad_elements(element, message):
     with pytest.raises(qel.PanicException) as e:
         input_(FX.Sleep(duration=0), [element])
     assert message in str(e.value)
+
+
+# ---- Byte-level descriptions over database handles, hashes, images and entity references ----------
+
+DB_UID = bytes(range(1, 11))
+GRAPH_DB = bytes([81, 10]) + DB_UID
+GRAPH_DB_STATE = bytes([81, 20]) + DB_UID + bytes(range(100, 112))
+DICT_DB = bytes([81, 4]) + DB_UID
+HASH = bytes([86]) + bytes(6) + bytes(range(32))
+EMPTY_PNG = bytes([75, 3, 0, 0, 0, 0])
+
+
+def value(b):
+    return qel.bytes_to_qel_value_(b)
+
+
+def instance_bytes(fx, *fields):
+    """Header 69, an entity without identity of the effect's type and a Dict1 of the fields in order."""
+    payload = b"".join(bytes([17, len(k)]) + k.encode() + v for k, v in fields)
+    return bytes([69, 44]) + fx.to_bytes()[1:6] + bytes([36, len(payload)]) + payload
+
+
+@pytest.mark.parametrize(
+    "op, args, fx, fields",
+    [
+        # A database state describes the same history as its database: its transaction is dropped.
+        ("1c72386b83a8f82225fd", (GRAPH_DB,), "RODezivHistory", [("db", GRAPH_DB)]),
+        ("1c72386b83a8f82225fd", (GRAPH_DB_STATE,), "RODezivHistory", [("db", GRAPH_DB)]),
+        ("1c72386b83a8f82225fd", (GRAPH_DB, "note"), "RODezivEntityHistory", [("db", GRAPH_DB), ("entity", "note")]),
+        ("1c72386b83a8f82225fd", (GRAPH_DB_STATE, "note"), "RODezivEntityHistory",
+         [("db", GRAPH_DB), ("entity", "note")]),
+        ("1adee5295cfdff94cd37", (GRAPH_DB,), "LatestRODezivDatabaseState", [("db", GRAPH_DB)]),
+        ("9bcd1b0372cd86edc9fe", (DICT_DB,), "DBSnapshot", [("db", DICT_DB)]),
+        # The three forms of update_db agree, "db" first.
+        ("a8d41f2c280bd47e5153", ("k5", DICT_DB), "UpdateDB", [("db", DICT_DB), ("insert", "k5")]),
+        ("a8d41f2c280bd47e5153", ("k5 pairs", DICT_DB), "UpdateDB", [("db", DICT_DB), ("insert", "k5")]),
+        ("a8d41f2c280bd47e5153", (5, DICT_DB, "k"), "UpdateDB", [("db", DICT_DB), ("insert", "k5")]),
+        ("da6c90889417fe5ec8b2", (HASH,), "RetrieveFromHashStore", [("hash", HASH)]),
+        ("74c4809112b0c94111ee", (EMPTY_PNG,), "CopyToClipboard", [("content", EMPTY_PNG)]),
+        ("5b08c2231d051a7e8060", ("k5", "topic"), "Publish", [("content", "k5"), ("target", "topic")]),
+    ],
+)
+def test_descriptions_copy_their_arguments_whole_in_field_order(op, args, fx, fields):
+    named = {
+        "note": ET.Note(x=1),
+        "k5": {"k": 5},
+        "k5 pairs": [["k", 5]],
+        "topic": qel.EntityUid_(ET.Topic, "🍃-43657436A67864532541"),
+    }
+
+    def argument(a):
+        if isinstance(a, bytes):
+            return value(a)
+        return named.get(a, a) if isinstance(a, str) else a
+
+    def encoded(v):
+        return v if isinstance(v, bytes) else qel.to_qel_value(named[v]).to_bytes()
+
+    inst = U(op)(*map(argument, args))
+    assert inst.to_bytes() == instance_bytes(getattr(FX, fx), *[(k, encoded(v)) for k, v in fields])
+
+
+def test_update_db_refuses_an_array_that_is_not_made_of_pairs():
+    with pytest.raises(qel.PanicException, match="^Expected an array of pairs in 'to_dict' qelop$"):
+        U("a8d41f2c280bd47e5153")([1, 2], value(DICT_DB))
+
+
+def test_a_panicking_op_in_input_still_fails_the_call():
+    # The op's own panic comes back from the chain as an error value, which is no effect instance.
+    with pytest.raises(qel.PanicException, match="The QelOp in 'input' QelOp must return an FXInstance"):
+        input_(5, [fx_type])

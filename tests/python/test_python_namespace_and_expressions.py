@@ -59,6 +59,19 @@ def test_variables_are_set_and_removed_in_main():
             __main__.__dict__.pop(name, None)
 
 
+def test_composer_threads_take_the_interpreter_lock_themselves():
+    # Inner effects of FX.Parallel run on threads of their own while the caller waits without the
+    # lock.
+    try:
+        out = run(FX.Parallel(fx=[FX.SetInPyGlobalsNamespace(key_vals={"g6p1": 1}),
+                                  FX.SetInPyGlobalsNamespace(key_vals={"g6p2": 2})]))
+        assert len(out) == 2
+        assert __main__.g6p1 == 1 and __main__.g6p2 == 2
+    finally:
+        for name in ("g6p1", "g6p2"):
+            __main__.__dict__.pop(name, None)
+
+
 @pytest.mark.parametrize(
     "fx, message",
     [
