@@ -58,3 +58,52 @@ def test_contiguous_container_checks():
     for v in (qel.Array1_([]), qel.Array1_([1, "x", [2]]), qel.Dict1_({}), qel.Dict1_({"a": 1, "b": [1]})):
         assert b(V(v)) == bytes([7, 0]), v
     """)
+
+
+import qel  # noqa: E402
+
+b = qel.as_bytes_for_real_no_shenanigans
+
+
+def op(h):
+    return qel.QelOpEmptyUID_("🧊-" + h + "-547665765756754367657671")
+
+
+REPACK = op("094bd3578708225320fc")
+COPY = op("6de90e932dd4dca808eb")
+
+
+def test_repack_drops_filler_and_rebuilds_slots():
+    # One pair behind a five-byte filler block, a key count that no longer matters.
+    patched = qel.Dict3_.from_bytes(bytes.fromhex("520320000000000000000100000000000201ffff05ff02050000001101654f06"))
+    assert b(REPACK(patched)).hex() == "52031b000000000000000100000000000201ffff00ff1101654f06"
+    assert b(REPACK(qel.Dict3_({}))).hex() == "520316000000000000000000000000000201ffffffff"
+    # Hash bits from ⌊n × 1.4⌋ (at least 2), slot width from the pairs' bytes.
+    for n, bits in ((1, 2), (5, 3), (8, 4)):
+        r = b(REPACK(qel.Dict3_({str(i): qel.UInt8_(i) for i in range(n)})))
+        assert (r[16], r[17]) == (bits, 1), n
+    for pair_bytes, width in ((255, 1), (256, 2)):
+        # "k" + a short byte string: 3 + 2 + len bytes per pair.
+        big = qel.Dict3_({"k": qel.BytesShort_(b"x" * (pair_bytes - 5))})
+        r = b(REPACK(big))
+        assert r[17] == width and len(r) == 18 + width * 4 + pair_bytes, pair_bytes
+
+
+def test_repacked_pairs_keep_their_order_and_are_found():
+    source = {f"key{i}": i for i in range(20)}
+    d = qel.Dict3_(source)
+    r = REPACK(d)
+    # The pair regions: the builder's pairs back to back, the repack's the same bytes.
+    start = lambda v: 18 + (b(v)[17] << b(v)[16])
+    assert b(r)[start(r):] == b(d)[start(d):]
+    assert all(r[k] == v for k, v in source.items())
+    assert int.from_bytes(b(r)[10:16], "little") == 20
+
+
+def test_copy_is_byte_for_byte():
+    spare = qel.Dict3_.from_bytes(bytes.fromhex(
+        "520329000000000000000200000000000201ffff00051101614f051101654f06030900000000000000"))
+    for d in (spare, qel.Dict1_({}), qel.Dict1_({"a": [1, 2]}), qel.Dict3_({"x": 1})):
+        c = COPY(d)
+        assert type(c) is type(d) and b(c) == b(d)
+    assert b(COPY(qel.Dict1_({}))) == bytes([36, 0])
