@@ -220,3 +220,69 @@ def test_identified_rows_print_with_their_uid_and_store_arguments_are_entity_typ
     for call in [lambda: store.table(1), lambda: store[1]]:
         with pytest.raises(TypeError, match="argument 'entity_type'"):
             call()
+
+
+def people():
+    return qel.EntityTable_(schema=PEOPLE, indexes={("age", "name"): "unique", "name": "non_unique", "age": "non_unique"},
+                            next_local_id=9,
+                            entities={4: qel.EntityUidFields_(P, U1, {"age": 4, "name": "a"}), 1: P(age=3, name="a"),
+                                      0: P(age=3, name="b")})
+
+
+def test_class_constructor_and_reads():
+    t = people()
+    assert type(t) is qel.EntityTable_ and t == people() and hash(t) == hash(people())
+    assert len(t) == t.entity_count() == 3 and t.next_local_id() == 9
+    assert t.local_ids() == [0, 1, 4] and t.schema() == PEOPLE
+    assert t.indexes() == {"age": "non_unique", "name": "non_unique", ("age", "name"): "unique"}
+    assert list(t.indexes()) == ["age", "name", ("age", "name")]  # single fields first, built-in ones left out
+    assert repr(t.get(1)) == "ET.Person(1, age=3, name='a')" and t.get(7) is None
+    assert t.identity(1) == qel.EntityLocalName_(P, qel.UInt32_(1)) and t.identity(7) is None
+    u = qel.EntityUid_(P, U1)
+    assert t.identity(4) == u and t.identity_identified_entity(u) == u
+    assert t.get_identified_entity(u) == qel.EntityUidFields_(P, U1, {"age": 4, "name": "a"})
+    assert t.get_identified_entity(qel.EntityUid_(P, U2)) is None
+    assert repr(t).startswith("EntityTable(\n  schema=") and repr(t) == repr(table(PEOPLE, {
+        ("age", "name"): "unique", "name": "non_unique", "age": "non_unique"}, 9, {
+        4: qel.EntityUidFields_(P, U1, {"age": 4, "name": "a"}), 1: P(age=3, name="a"), 0: P(age=3, name="b")}))
+    assert qel.EntityTable_.__text_signature__ == "(*, schema, indexes, next_local_id, entities)"
+
+
+def test_class_index_lookups():
+    t = people()
+    # The lowest row position under a non-unique index.
+    assert repr(t.get_by("age", 3)) == "ET.Person(0, age=3, name='b')"
+    assert [repr(e) for e in t.entities_by("age", 3)] == ["ET.Person(0, age=3, name='b')", "ET.Person(1, age=3, name='a')"]
+    assert repr(t.get_by(["age", "name"], [3, "a"])) == "ET.Person(1, age=3, name='a')"
+    assert t.get_by("age", 99) is None and t.entities_by("age", 99) == []
+    with pytest.raises(ValueError) as e:
+        t.get_by([], 1)
+    assert str(e.value) == "Invalid EntityTable index: selector must contain at least one field"
+
+
+@pytest.mark.parametrize("local_id, shown", [(-1, "-1"), (1.5, "1.5"), ("x", "'x'")])
+def test_class_refuses_bad_local_ids(local_id, shown):
+    for read in (people().get, people().identity):
+        with pytest.raises(ValueError) as e:
+            read(local_id)
+        assert str(e.value) == ("Invalid EntityTable entity: local id must be a non-negative integer fitting UInt64, got "
+                                + shown)
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: qel.EntityTable_(S, {}, 0, {}), TypeError, "positional"),
+    (lambda: qel.EntityTable_(schema=S, indexes={}, next_local_id=0), TypeError, "entities"),
+    (lambda: qel.EntityTable_(schema=1, indexes={}, next_local_id=0, entities={}), TypeError, "schema"),
+    (lambda: qel.EntityTable_(schema=S, indexes=[], next_local_id=0, entities={}), ValueError, "^The input value is not a Dict.$"),
+    (lambda: qel.EntityTable_(schema=S, indexes={}, next_local_id=0, entities=5), ValueError, "^The input value is not a Dict.$"),
+    (lambda: people().get_identified_entity(U1), TypeError, "identified_entity"),
+])
+def test_class_argument_refusals(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_class_empty_table():
+    t = qel.EntityTable_(schema=S, indexes={}, next_local_id=0, entities={})
+    assert len(t) == 0 and t.local_ids() == [] and t.indexes() == {}
+    assert "  indexes={\n\n  },\n" in repr(t) and "  entities={\n\n  },\n" in repr(t)

@@ -76,7 +76,7 @@ def test_all_lists_classes_then_functions_then_submodules_in_order():
     assert "PanicException" not in qel.__all__
 
 
-def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible():
+def test_every_class_is_a_subclassable_heap_type():
     # The classes of entity types, entities, relations and hashes are final and named in builtins.
     for name in qel.__all__[:164]:
         cls = getattr(qel, name)
@@ -84,9 +84,8 @@ def test_every_class_is_a_subclassable_heap_type_that_is_not_yet_constructible()
         assert isinstance(cls, type) and cls.__name__ == name and cls.__module__ == module
     subclass = type("MyGraph1", (qel.Graph1_,), {})
     assert issubclass(subclass, qel.Graph1_)
-    for cls in (qel.Graph1_, subclass):
-        with pytest.raises(qel.PanicException, match="^not yet implemented$"):
-            cls()
+    # A subclass's constructor makes objects of the subclass.
+    assert type(subclass([])) is subclass and subclass([]) == qel.Graph1_([])
 
 
 def test_functions_have_their_signatures():

@@ -1,6 +1,5 @@
 // EntityTable_ and EntityStore_ as Python sees them, and their layout type objects' calls. The
-// table's own lookup methods belong with its class's constructor; what is here is what every
-// table value shares (size, bytes, hash, equality) and its text form.
+// table's constructor and look-ups are in entity_table_members.cpp.
 #include <fmt/format.h>
 
 #include "layout_types/entity_store.hpp"
@@ -9,6 +8,7 @@
 #include "python/arguments.hpp"
 #include "various/memory/builders.hpp"
 #include "python/class_kit.hpp"
+#include "python/classes/entity_table_members.hpp"
 #include "python/classes/layout_type_calls.hpp"
 #include "python/conversion.hpp"
 #include "python/table_protocol.hpp"
@@ -108,8 +108,23 @@ Any0_ keyword_value(PyObject* kwargs, const char* name) {
 }  // namespace
 
 QEL_PY_CLASS(EntityTable_, kit) {
+    namespace m = entity_table_members;
     table_protocol::add<Any0Variant::EntityTable>(kit, "EntityTable_", "(*, schema, indexes, next_local_id, entities)");
-    kit.repr<&table_repr>();
+    kit.repr<&table_repr>()
+        .new_<&m::table_new>()
+        .length<&m::table_len>()
+        .method<&m::entity_count>("entity_count", "entity_count($self)\n--\n\n")
+        .method<&m::next_local_id>("next_local_id", "next_local_id($self)\n--\n\n")
+        .method<&m::schema>("schema", "schema($self)\n--\n\n")
+        .method<&m::indexes>("indexes", "indexes($self)\n--\n\n")
+        .method<&m::local_ids>("local_ids", "local_ids($self)\n--\n\n")
+        .method<&m::get>("get", "get($self, local_id)\n--\n\n")
+        .method<&m::identity>("identity", "identity($self, local_id)\n--\n\n")
+        .method<&m::get_identified_entity>("get_identified_entity", "get_identified_entity($self, identified_entity)\n--\n\n")
+        .method<&m::identity_identified_entity>("identity_identified_entity",
+                                                "identity_identified_entity($self, identified_entity)\n--\n\n")
+        .method<&m::get_by>("get_by", "get_by($self, selector, key)\n--\n\n")
+        .method<&m::entities_by>("entities_by", "entities_by($self, selector, key)\n--\n\n");
 }
 
 QEL_PY_CLASS(EntityStore_, kit) {
