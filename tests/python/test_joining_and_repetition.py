@@ -72,3 +72,90 @@ def test_repeat_sequence():
     assert b(REPEAT_SEQUENCE(b"", 2**62)) == bytes([20, 0])
     with pytest.raises(qel.PanicException):
         REPEAT_SEQUENCE("a", qel.UInt64_(2**63))
+
+
+REPEAT = op("f2a34dc53b08b78da74e")
+CHUNK_INTO = op("1550ea2cb6243420b6c0")
+SLIDING = op("71055b0f7b673443b9a4")
+PAIRWISE = op("3d1cd0fc6337d19a5ffb")
+ENUMERATE = op("e2781fff3fd1099aa397")
+INTERSPERSE = op("4c75644a7527e6065183")
+WRAP_AS_ARRAY = op("60df6f84ff919db6f94c")
+MASK = op("d5bdfc1af3aebf259f6a")
+
+
+def test_repeat_and_wrap_keep_the_value_whole():
+    assert REPEAT([1, 2], qel.Int32_(2)) == [[1, 2], [1, 2]]
+    assert REPEAT("x", qel.Int32_(0)) == [] and REPEAT("x", qel.Int32_(-3)) == []
+    assert WRAP_AS_ARRAY([1]) == [[1]] and WRAP_AS_ARRAY("a") == ["a"]
+
+
+@pytest.mark.parametrize("data, sizes, expected", [
+    ([1, 2, 3, 4, 5], [2, 2], [[1, 2], [3, 4]]),
+    ([1, 2, 3, 4, 5], [2, 4, 1], [[1, 2], [3, 4, 5]]),
+    # The input runs out only when the second chunk asks for its first element.
+    ([1, 2, 3, 4, 5], [5, 1], [[1, 2, 3, 4, 5], []]),
+    ([1, 2, 3], [0, 2], [[], [1, 2]]),
+    ([1, 2, 3], [], []),
+    ([], [2, 3], [[]]),
+    # Sizes of every unsigned width and a huge one; the chunk that ran dry is the last.
+    ([1, 2, 3], [qel.UInt8_(1), qel.UInt64_(2**64 - 1), -1], [[1], [2, 3]]),
+    ([1, 2], [qel.Int128_(1), qel.UInt32_(0)], [[1], []]),
+])
+def test_chunk_into(data, sizes, expected):
+    assert CHUNK_INTO(data, sizes) == expected
+
+
+@pytest.mark.parametrize("sizes, message", [
+    ([1, -1], "may only contain positive integers\\.$"),
+    ([1, qel.Int128_(2**64)], "may only contain positive integers\\.$"),
+    ([1, 2.0], "^the 'sizes' array in the 'chunk_into' function may only contain integers\\.$"),
+])
+def test_chunk_into_refuses_bad_sizes(sizes, message):
+    with pytest.raises(qel.PanicException, match=message):
+        CHUNK_INTO([1, 2, 3], sizes)
+
+
+@pytest.mark.parametrize("data, window, step, expected", [
+    ([1, 2, 3, 4, 5, 6], 3, 2, [[1, 2, 3], [3, 4, 5], [5, 6]]),
+    ([1, 2, 3, 4, 5], 3, 2, [[1, 2, 3], [3, 4, 5]]),
+    ([1, 2, 3, 4, 5], 2, 2, [[1, 2], [3, 4], [5]]),
+    ([1, 2, 3, 4, 5], 2, 3, [[1, 2], [4, 5]]),
+    ([1, 2, 3, 4, 5, 6, 7], 2, 3, [[1, 2], [4, 5], [7]]),
+    ([1, 2], 3, 1, [[1, 2]]),
+    ([1, 2, 3], 1, 1, [[1], [2], [3]]),
+    ([1, 2, 3, 4], 3, 1, [[1, 2, 3], [2, 3, 4]]),
+    ([], 2, 1, []),
+    ([1, 2, 3], 2**62, 2**62, [[1, 2, 3]]),
+    # Packed and indexed arrays: the look-ahead for a window walks a copy of the iterator.
+    (qel.Array4_([qel.UInt8_(i) for i in range(1, 8)]), 2, 3, [[1, 2], [4, 5], [7]]),
+    (qel.Array5_([1, "a", 2, "b", 3]), 2, 3, [[1, "a"], ["b", 3]]),
+])
+def test_sliding(data, window, step, expected):
+    assert SLIDING(data, window, step) == expected
+
+
+def test_sliding_defaults_to_step_one_and_refuses_sizes_below_one():
+    assert SLIDING([1, 2, 3], 2) == [[1, 2], [2, 3]]
+    for window, step in ((0, 1), (2, -2)):
+        with pytest.raises(qel.PanicException, match="^`sliding` requires positive window and step sizes\\.$"):
+            SLIDING([1, 2], window, step)
+
+
+def test_pairwise_intersperse_enumerate():
+    assert PAIRWISE(["a"]) == [] and PAIRWISE(["a", "b", "c"]) == [["a", "b"], ["b", "c"]]
+    assert INTERSPERSE(["a", "b", "c"], "s") == ["a", "s", "b", "s", "c"]
+    assert INTERSPERSE([], "s") == [] and INTERSPERSE([[1]], "s") == [[1]]
+    # Without a start the indices are UInt64 from 0; with one they are Int64, wrapping.
+    assert b(ENUMERATE(["a"])) == b(qel.Array1_([[qel.UInt64_(0), "a"]]))
+    assert b(ENUMERATE(["a", "b"], 10)) == b(qel.Array1_([[qel.Int64_(10), "a"], [qel.Int64_(11), "b"]]))
+    assert b(ENUMERATE(["a", "b"], qel.Int64_(2**63 - 1)))[-10:] == b(qel.Array1_([qel.Int64_(-2**63), "b"]))[-10:]
+
+
+def test_mask():
+    assert MASK(["a", "b", "c"], [True, 0, 7]) == ["a", "c"]
+    assert MASK(["a", "b"], [False, qel.UInt8_(1)]) == ["b"]
+    with pytest.raises(qel.PanicException, match="^mask: array and mask must have the same length. Got 3 and 2$"):
+        MASK(["a", "b", "c"], [True, False])
+    with pytest.raises(qel.PanicException, match="^mask values must be Bool or Int, got: "):
+        MASK(["a", "b"], [True, "yes"])
