@@ -133,3 +133,57 @@ def test_entity_with_content():
     assert b(ENTITY_WITH_CONTENT(qel.Int64_(5), P)) == bytes([44]) + TOK + b({"content": qel.Int64_(5)})
     long_content = "x" * 300
     assert b(ENTITY_WITH_CONTENT(long_content, P)) == bytes([44]) + TOK + b({"content": long_content})
+
+
+RENAME_KEYS = op("0ce1b0d8f33acf7aac00")
+INSERT = op("8f0903a90d3f1dc4974a")
+GET_FIELD_VALUES = op("2094c5990ef11f817ab3")
+
+
+@pytest.mark.parametrize("d, mapping, expected", [
+    ({"a": 1, "b": 2}, {}, {"a": 1, "b": 2}),
+    ({"a": 1, "b": 2}, {"zz": "y"}, {"a": 1, "b": 2}),
+    ({"a": 1, "b": 2}, {"a": "b", "b": "c"}, {"b": 1, "c": 2}),          # renamed once, never chained
+    ({qel.Int64_(1): "x", 2: "y"}, {qel.Int8_(1): "one"}, {"one": "x", 2: "y"}),   # semantic equality
+])
+def test_rename_keys_of_dicts(d, mapping, expected):
+    assert b(RENAME_KEYS(d, mapping)) == b(expected)
+    assert b(RENAME_KEYS(TO_DICT3(d), TO_DICT3(mapping) if mapping else mapping)) == b(expected)
+
+
+def test_rename_keys_may_give_two_keys_one_name():
+    # The new names are not compared: both pairs stay, in the order of the input.
+    assert b(RENAME_KEYS({"a": 1, "b": 2}, {"a": "b"})) == bytes([36, 16, 17, 1]) + b"b" + bytes([10, 1, 0, 0, 0, 17, 1]) + b"b" + bytes([10, 2, 0, 0, 0])
+
+
+@pytest.mark.parametrize("entity, head", [
+    (P(a=1, b=2), bytes([44]) + TOK),
+    (P(UID, a=1, b=2), bytes([45]) + TOK + UID_BYTES),
+    (P("ada", a=1, b=2), bytes([46]) + TOK + bytes([0, 17, 3]) + b"ada"),
+    (P(7, a=1, b=2), bytes([46]) + TOK + bytes([0]) + int64(7)),
+    # The UID marker goes, the name stays; a nil name keeps its marker, the one form it is valid in.
+    (P(qel.UID, "ada", a=1, b=2), bytes([46]) + TOK + bytes([0, 17, 3]) + b"ada"),
+    (P(qel.UID, a=1, b=2), bytes([46]) + TOK + bytes([1, 7, 0])),
+])
+def test_rename_keys_of_entities_keeps_type_and_identity(entity, head):
+    assert b(RENAME_KEYS(entity, {"a": "x"})) == head + b({"x": 1, "b": 2})
+
+
+def test_rename_keys_refuses_a_field_name_that_is_no_string():
+    with pytest.raises(qel.PanicException, match="^rename_keys: the new name of a field must be a string, got Int32"):
+        RENAME_KEYS(P(a=1), {"a": 5})
+
+
+@pytest.mark.parametrize("args", [
+    ({}, "k", 1, True), (P(), "k", 1, False), (P("ada"), "k", 1, True), (P(UID), "k", 1, True),
+    (P(a=1), "k", 1, False), (P("ada", a=1), "k", 1, True), (P(UID, a=1), "k", 1, False),
+])
+def test_insert_with_a_presence_flag_is_not_implemented(args):
+    with pytest.raises(qel.PanicException, match="^not yet implemented$"):
+        INSERT(*args)
+
+
+def test_get_field_values_is_not_implemented():
+    for entity in (P(a=1), P("ada", a=1), P(UID, a=1)):
+        with pytest.raises(qel.PanicException, match="^not yet implemented$"):
+            GET_FIELD_VALUES(entity, ["a"])

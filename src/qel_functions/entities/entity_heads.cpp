@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+
 #include "kit/panic.hpp"
 #include "layout_types/entity_fields.hpp"
 #include "union_types/type_string.hpp"
@@ -31,9 +33,12 @@ EntityHead stored_head(ValueBytes entity) {
 
 EntityHead rewritten_head(ValueBytes entity) {
     if (entity[0] != 46) return stored_head(entity);
+    const Any0_ name = qel_value_from_pointer_no_copy(entity.data() + 7);
+    // A nil name is valid only under the UID marker (the entity awaits its identity): it is kept
+    // as it is, or the entity would be one that no reader accepts.
+    if (name.variant() == Any0Variant::Nil) return stored_head(entity);
     EntityHead head{46, std::vector<std::uint8_t>(entity.begin() + 1, entity.begin() + 6)};
     head.rest.push_back(0);
-    const Any0_ name = qel_value_from_pointer_no_copy(entity.data() + 7);
     if (auto text = name.narrow<String_>()) {
         const std::vector<std::uint8_t> encoded = union_types::encode_string(text->as_str());
         head.rest.insert(head.rest.end(), encoded.begin(), encoded.end());
@@ -49,8 +54,9 @@ EntityHead unidentified_head(std::span<const std::uint8_t, 5> token) {
 }
 
 EntityHead uid_head(std::span<const std::uint8_t, 5> token, std::span<const std::uint8_t, 10> uid) {
-    EntityHead head{45, std::vector<std::uint8_t>(token.begin(), token.end())};
-    head.rest.insert(head.rest.end(), uid.begin(), uid.end());
+    EntityHead head{45, std::vector<std::uint8_t>(15)};
+    std::memcpy(head.rest.data(), token.data(), 5);
+    std::memcpy(head.rest.data() + 5, uid.data(), 10);
     return head;
 }
 

@@ -21,7 +21,8 @@ struct EntityHead {
 // The head of an entity with fields (header 44, 45 or 46), byte for byte.
 EntityHead stored_head(layout_types::ValueBytes entity);
 // The same type and identity, a local name written again: marker 0, a string name in the
-// narrowest layout that holds its text, an integer name unchanged.
+// narrowest layout that holds its text, an integer name unchanged (a nil name, which only the UID
+// marker allows, stays as stored).
 EntityHead rewritten_head(layout_types::ValueBytes entity);
 EntityHead unidentified_head(std::span<const std::uint8_t, 5> token);
 EntityHead uid_head(std::span<const std::uint8_t, 5> token, std::span<const std::uint8_t, 10> uid);
