@@ -118,6 +118,18 @@ def registrations_in(path):
     return found
 
 
+# A stored parameter name that is a C++ keyword is written with one "_" after it in the
+# registration ("default_"); the specification keeps the stored name, which keyword calls use.
+CPP_KEYWORDS = {"default", "new", "delete", "class", "template", "operator", "this", "union", "namespace",
+                "typename", "register", "explicit", "friend", "virtual", "private", "public", "protected",
+                "switch", "case", "goto", "throw", "try", "catch", "typedef", "sizeof", "and", "or", "not",
+                "xor", "bool", "int", "char", "float", "double", "long", "short", "auto", "const", "static"}
+
+
+def stored_parameter_name(name):
+    return name[:-1] if name.endswith("_") and name[:-1] in CPP_KEYWORDS else name
+
+
 def collect(roots):
     methods = []
     for root in roots:
@@ -238,7 +250,7 @@ def generate(signatures_path, layouts_path, out_dir, roots):
         params_flat.extend(m["params"])
     g.append(f"const std::array<GeneratedParameter, {len(params_flat)}> kGeneratedParameterArray = {{{{")
     for kind, name in params_flat:
-        g.append(f'    {{"{name}", {kind_ref(kind, layouts)}}},')
+        g.append(f'    {{"{stored_parameter_name(name)}", {kind_ref(kind, layouts)}}},')
     g.append("}};")
     g.append(f"const std::array<GeneratedMethodSpec, {len(method_specs)}> kGeneratedMethodSpecArray = {{{{")
     for first, count, result in method_specs:
