@@ -60,6 +60,19 @@ def test_contiguous_container_checks():
     """)
 
 
+def test_graph2_checks():
+    run_child("""
+    L = lambda n: n.to_bytes(6, "little")
+    empty = bytes.fromhex("52031400000000000000000000000000" "0101ffff")
+    def G(inv=84):
+        return qel.Graph2_.from_bytes(bytes([83, 2]) + bytes(32) + L(151) + L(150) + L(inv) + L(104) + L(124)
+                                      + empty * 4 + L(0) + bytes([0]))
+    assert b(V(G())) == bytes([7, 0])
+    r = V(G(inv=64))
+    assert (kind(r), str(r.what)) == ("MetadataValidationFailed", "Offset ordering is incorrect"), r
+    """)
+
+
 import qel  # noqa: E402
 
 b = qel.as_bytes_for_real_no_shenanigans
