@@ -70,6 +70,12 @@ def test_repeat_sequence():
     assert b(REPEAT_SEQUENCE(b"a" * 85, 3))[0] == 20 and b(REPEAT_SEQUENCE(b"a" * 128, 2))[0] == 22
     # Nothing repeated a huge number of times is still nothing, at once.
     assert b(REPEAT_SEQUENCE(b"", 2**62)) == bytes([20, 0])
+    # A result larger than the shelf fails at once with the shelf's own panic, before anything is
+    # written, and the shelf serves the next call as before.
+    for sequence in (b"ab", "ab", [1, 2]):
+        with pytest.raises(qel.PanicException, match="^The ShelfAllocator ran out of space"):
+            REPEAT_SEQUENCE(sequence, 2**62)
+    assert bytes(REPEAT_SEQUENCE(b"ab", 2)) == b"abab"
     with pytest.raises(qel.PanicException):
         REPEAT_SEQUENCE("a", qel.UInt64_(2**63))
 

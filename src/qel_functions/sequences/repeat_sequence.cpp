@@ -2,6 +2,7 @@
 #include "qel_functions/sequences/repeat_sequence.hpp"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "fx/codebase_manager/compiled_method.hpp"
@@ -13,9 +14,27 @@ namespace qel::qel_functions::sequences {
 
 namespace mem = various::memory;
 
+namespace {
+
+// The builders start with a long header: the header byte and a u64 length.
+constexpr std::uint64_t kLongHeader = 9;
+
+// The whole result is reserved at once, so a count too large for the shelf fails with the
+// shelf's own panic before anything is written, rather than after filling the shelf to its end.
+mem::Shelf whole_result(std::uint64_t unit, std::int64_t n) {
+    if (n <= 0 || unit == 0) return mem::Shelf::Default;
+    std::uint64_t total;
+    if (__builtin_mul_overflow(unit, static_cast<std::uint64_t>(n), &total) ||
+        __builtin_add_overflow(total, kLongHeader, &total))
+        total = std::numeric_limits<std::uint64_t>::max();
+    return mem::Shelf::FixedSize(total);
+}
+
+}  // namespace
+
 // An empty payload is never pushed: a huge count of nothing must not spin.
 layout_types::Bytes_ repeat_sequence(const layout_types::Bytes_& s, std::int64_t n) {
-    auto builder = mem::BytesMut(mem::Shelf::Default);
+    auto builder = mem::BytesMut(whole_result(s.data_as_bytes().size(), n));
     const auto payload = s.data_as_bytes();
     if (!payload.empty())
         for (std::int64_t i = 0; i < n; ++i) builder = std::move(builder).push(payload);
@@ -23,8 +42,8 @@ layout_types::Bytes_ repeat_sequence(const layout_types::Bytes_& s, std::int64_t
 }
 
 layout_types::String_ repeat_sequence(const layout_types::String_& s, std::int64_t n) {
-    auto builder = mem::StringMut(mem::Shelf::Default);
     const std::string_view text = s.as_str();
+    auto builder = mem::StringMut(whole_result(text.size(), n));
     if (!text.empty())
         for (std::int64_t i = 0; i < n; ++i) builder = std::move(builder).push(text);
     return std::move(builder).freeze();
@@ -36,7 +55,9 @@ layout_types::Array_ repeat_sequence(const layout_types::Array_& v, std::int64_t
         layout_types::ArrayIterator it = v.into_iter();
         while (auto e = it.next()) elements.push_back(*e);
     }
-    auto builder = mem::ArrayMut(mem::Shelf::Default);
+    std::uint64_t unit = 0;
+    for (const auto& e : elements) unit += e.to_bytes().size();
+    auto builder = mem::ArrayMut(whole_result(unit, n));
     if (!elements.empty())
         for (std::int64_t i = 0; i < n; ++i)
             for (const auto& e : elements) builder = std::move(builder).append(e);
