@@ -119,7 +119,8 @@ std::optional<Any0_> Dict3_::get(const Any0_& key) const {
         const Any0_ stored = qel_value_from_pointer_no_copy(k);
         bool found = various::lookup_key_equal(stored, key);
         if (!found && is_contiguous_array(stored)) {
-            const ValueBytes c = qel_functions::collections::compact(stored).to_bytes();
+            const auto compacted = qel_functions::collections::compact(stored);
+            const ValueBytes c = compacted.to_bytes();
             found = c.size() == probe.size() && std::memcmp(c.data(), probe.data(), c.size()) == 0;
         }
         if (!found) continue;

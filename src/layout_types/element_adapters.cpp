@@ -36,7 +36,7 @@ bool same_encoding(ValueBytes a, ValueBytes b) {
 
 std::vector<std::vector<std::uint8_t>> table_array_encodings(std::span<const Array_> arrays) {
     return collect_plain(ListSource<Array_>(arrays), [](const Array_& a) {
-        const ValueBytes b = to_any0(a).to_bytes();
+        const ValueBytes b = a.to_bytes();
         return std::vector<std::uint8_t>(b.begin(), b.end());
     });
 }

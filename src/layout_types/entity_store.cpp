@@ -42,7 +42,7 @@ StoreResult<EntityStore_> from_qel_values(const Dict_& tables_dict) {
     mem::DictMut_ d = mem::DictMut(mem::Shelf::Default);
     for (const auto& [type, table] : *pairs) d = std::move(d).insert(Any0_::from(type), Any0_::from(table));
     const Dict_ dict = std::move(d).freeze();
-    const ValueBytes dict_bytes = to_any0(dict).to_bytes();
+    const ValueBytes dict_bytes = dict.to_bytes();
     std::uint64_t total = 0;
     if (__builtin_add_overflow(dict_bytes.size(), std::uint64_t{8}, &total))
         return std::unexpected(EntityStoreError{K::TablesRejected, "encoded size overflow"});
@@ -57,7 +57,7 @@ StoreResult<EntityStore_> from_qel_values(const Dict_& tables_dict) {
 }
 
 StoreResult<Dict_> tables(const EntityStore_& s) {
-    const ValueBytes b = Any0_::from(s).to_bytes();
+    const ValueBytes b = s.to_bytes();
     if (b.size() < 8) return layout_error("value is shorter than fixed header");
     const bool dict_code = b.size() > 8 && (b[8] == 36 || b[8] == 37 || (b[8] == 82 && b.size() > 9 && b[9] == 3));
     if (!dict_code) return layout_error("embedded tables value is not a Dict");

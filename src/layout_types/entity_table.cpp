@@ -244,14 +244,14 @@ EntityResult<EntityTable_> from_qel_values(const RefinedEntityType_& schema_valu
     auto first_directory = directory_bytes(built, {});
     if (!first_directory) return std::unexpected(first_directory.error());
     const std::uint64_t d = first_directory->size();
-    const ValueBytes schema_bytes = Any0_::from(schema_value).to_bytes();
+    const ValueBytes schema_bytes = schema_value.to_bytes();
     const std::uint64_t s = schema_bytes.size();
     std::uint64_t metadata = 0, rdo = 0, total = 0, sections = 0;
     for (const BuiltIndex& b : built) sections += b.dict3.size();
     if (__builtin_add_overflow(12 + d, s + 9, &metadata)) return layout_error("metadata size overflow");
     if (__builtin_add_overflow(metadata, sections, &rdo)) return layout_error("row offset overflow");
     if (rdo > kMax32) return layout_error("row_data_offset exceeds UInt32");
-    const ValueBytes rows_bytes = Any0_::from(row_data).to_bytes();
+    const ValueBytes rows_bytes = row_data.to_bytes();
     if (__builtin_add_overflow(rdo, rows_bytes.size(), &total) || total >= (std::uint64_t{1} << 48))
         return layout_error("total size exceeds UInt48");
     std::vector<std::uint64_t> offsets;
@@ -294,7 +294,7 @@ struct Header {
 };
 
 EntityResult<Header> header_check(const EntityTable_& t) {
-    const ValueBytes b = Any0_::from(t).to_bytes();
+    const ValueBytes b = t.to_bytes();
     if (b.size() < 12) return layout_error("value is shorter than fixed header");
     const std::uint64_t rdo = read_le(b.data() + 8, 4);
     if (rdo >= b.size()) return layout_error("row_data_offset is outside value");
@@ -357,8 +357,8 @@ EntityResult<RefinedEntityType_> schema(const EntityTable_& t) {
 EntityResult<std::uint64_t> next_local_id(const EntityTable_& t) {
     auto s = schema(t);
     if (!s) return std::unexpected(s.error());
-    const ValueBytes b = Any0_::from(t).to_bytes();
-    const std::uint64_t at = static_cast<std::uint64_t>(s->ptr() - b.data()) + Any0_::from(*s).to_bytes().size();
+    const ValueBytes b = t.to_bytes();
+    const std::uint64_t at = static_cast<std::uint64_t>(s->ptr() - b.data()) + s->to_bytes().size();
     if (at + 9 > read_le(b.data() + 8, 4) || b[at] != 14) return layout_error("next_local_id is not exact UInt64");
     return read_le(b.data() + at + 1, 8);
 }
@@ -445,7 +445,7 @@ Any0_ local_name_entity(const EntityType_& type, std::uint64_t local_id, const s
     out.insert(out.end(), type.bytes.begin() + 1, type.bytes.begin() + 6);
     out.push_back(0);
     append(out, local_id_value(local_id).to_bytes());
-    if (fields) append(out, to_any0(*fields).to_bytes());
+    if (fields) append(out, fields->to_bytes());
     return qel_value_from_pointer_no_copy(copy_to_shelf(out));
 }
 

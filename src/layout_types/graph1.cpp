@@ -652,7 +652,7 @@ bool end_matches(const GRef& atom, const Any0_& given) {
     if (c == 110) {
         if (given.variant() != Any0Variant::GraphRef) return false;
         const GraphRef_ self = atom.to_GraphRef();
-        return std::memcmp(Any0_::from(self).to_bytes().data(), given.to_bytes().data(), 41) == 0;
+        return std::memcmp(self.to_bytes().data(), given.to_bytes().data(), 41) == 0;
     }
     return various::semantic_equal(atom.semantic_view(), given);
 }

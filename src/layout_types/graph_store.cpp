@@ -92,7 +92,7 @@ std::optional<Graph1_> load_graph(const Blake3Hash& hash) {
 }
 
 void add_graph_to_store(const Graph1_& graph) {
-    const ValueBytes bytes = Any0_::from(graph).to_bytes();
+    const ValueBytes bytes = graph.to_bytes();
     if (bytes.size() < 41) panic("a Graph1 value is shorter than its header and hash");
     const Blake3Hash key = hash_of(bytes.data());
     {

@@ -60,7 +60,7 @@ private:
     std::uint64_t mask_, slot_, visited_ = 0;
 };
 
-ValueBytes bytes_of(const MultiIndexTable_& t) { return Any0_::from(t).to_bytes(); }
+ValueBytes bytes_of(const MultiIndexTable_& t) { return t.to_bytes(); }
 
 Any0_ string_value(std::string_view text) { return to_any0(union_types::to_String(std::string(text))); }
 
@@ -484,7 +484,7 @@ MitResult<MultiIndexTable_> mit_build(std::vector<std::string> columns, std::vec
         rdo += b.bytes.size();
     }
     if (rdo > 4294967295ull) return std::unexpected(MitError::layout("row_data_offset exceeds u32 capacity"));
-    const ValueBytes rows_bytes = Any0_::from(row_array).to_bytes();
+    const ValueBytes rows_bytes = row_array.to_bytes();
     const std::uint64_t total = rdo + rows_bytes.size();
     if (total >= (std::uint64_t{1} << 48)) return std::unexpected(MitError::layout("total_size exceeds UInt48 capacity"));
     const std::vector<std::uint8_t> directory = directory_bytes(specs, offsets);

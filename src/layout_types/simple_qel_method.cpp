@@ -27,7 +27,7 @@ Dict_ empty_dict() { return mem::DictMut(mem::Shelf::Default).freeze(); }
 bool has_simple_qel_method_token(const Entity_& entity) {
     auto token = fx::type_store_manager::get_or_generate_encoding("SimpleQelMethod");
     if (!token) panic("ErrorType: Could not get or generate encoding in constructor");
-    const ValueBytes bytes = to_any0(entity).to_bytes();
+    const ValueBytes bytes = entity.to_bytes();
     return bytes.size() >= 6 && std::memcmp(bytes.data() + 1, token->data(), 5) == 0;
 }
 

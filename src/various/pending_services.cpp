@@ -18,7 +18,7 @@ std::optional<LoadedGraph> load_graph(std::span<const std::uint8_t, 32> hash) {
     std::copy(hash.begin(), hash.end(), key.begin());
     auto graph = layout_types::load_graph(key);
     if (!graph) return std::nullopt;
-    return LoadedGraph{layout_types::Any0_::from(*graph).to_bytes()};
+    return LoadedGraph{graph->to_bytes()};
 }
 
 // A reference names its block by an offset from outside: only an atom that starts where the

@@ -131,7 +131,7 @@ PyRef query_class_getitem(PyObject*, PyObject* args, PyObject* kwargs) {
     CallArguments a = bind_arguments("__class_getitem__", kParams, args, kwargs);
     const Array_ info = type_info_array(a[0], "Query_[...] requires a two-element list or tuple",
                                        "Query_[...] requires exactly two type-info values");
-    const auto encoding = layout_types::to_any0(info).to_bytes();
+    const auto encoding = info.to_bytes();
     auto copy = std::make_unique<std::vector<std::uint8_t>>(encoding.begin(), encoding.end());
     PyTypeObject* type = query_with_type_info_type();
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));

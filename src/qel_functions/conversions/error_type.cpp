@@ -31,7 +31,7 @@ QEL_COMPILED_METHOD(error_type, 80c4093ff02fdfb84438, 3459c89cb1052ab9c22e, Erro
     }
 }
 QEL_COMPILED_METHOD(error_type, 80c4093ff02fdfb84438, 1228afc464bcd58c8ad1, ErrorType_, (Error_, err)) {
-    return type_at(to_any0(err).to_bytes().data());
+    return type_at(err.to_bytes().data());
 }
 QEL_COMPILED_METHOD(error_type, 80c4093ff02fdfb84438, 6f539549058b1b4410ee, ErrorType_, (ErrorWithoutUID_, err)) {
     return type_at(err.ptr());

@@ -16,7 +16,7 @@ namespace mem = qel::various::memory;
 
 namespace {
 
-ValueBytes bytes_of(const auto& handle) { return Any0_::from(handle).to_bytes(); }
+ValueBytes bytes_of(const auto& handle) { return handle.to_bytes(); }
 
 EntityUnidentified_ without_identity(ValueBytes entity) {
     return EntityUnidentified_::new_(EntityType_::from_token(entity.data() + 1));

@@ -18,8 +18,8 @@ TX_ transaction_of(ValueBytes snapshot, std::size_t uid_at) {
 }  // namespace
 
 QEL_COMPILED_METHOD(snapshot_tx, 9a737f3fd9c5669d81f6, 2c7f9e0a76bfbd9cec9e, TX_, (EntitySnapshot_, ent)) {
-    return transaction_of(Any0_::from(ent).to_bytes(), 6);
+    return transaction_of(ent.to_bytes(), 6);
 }
 QEL_COMPILED_METHOD(snapshot_tx, 9a737f3fd9c5669d81f6, 877bc8fbf4845b835943, TX_, (EntitySnapshotFields_, ent)) {
-    return transaction_of(Any0_::from(ent).to_bytes(), 13);
+    return transaction_of(ent.to_bytes(), 13);
 }

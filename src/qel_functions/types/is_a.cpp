@@ -126,7 +126,7 @@ Fields entity_fields(const Any0_& value) {
     if (!entity) return {};
     const auto dict = layout_types::entity_fields(*entity);
     if (!dict) return {};
-    return fields_of_dict_at(layout_types::to_any0(*dict).to_bytes().data());
+    return fields_of_dict_at(dict->to_bytes().data());
 }
 
 // A graph reference: the graph's 32-byte hash, then the u64 offset of the referenced block. The
@@ -349,7 +349,7 @@ bool is_a(const Any0_& value, const Any0_& type) {
             const std::uint8_t* token = error_token(value);
             if (!token || std::memcmp(token, t.data() + 2, 5) != 0) return false;
             const auto fields = value.narrow<layout_types::Error_>()->fields();
-            return fields_match(fields_of_dict_at(layout_types::to_any0(fields).to_bytes().data()), t[7] == 1, t.data() + 9,
+            return fields_match(fields_of_dict_at(fields.to_bytes().data()), t[7] == 1, t.data() + 9,
                                 kBadArity);
         }
         case Any0Variant::RefinedFXType: {
