@@ -13,6 +13,7 @@
 #include "fx/effect_composers/composer_threads.hpp"
 #include "fx/effect_composers/effect_composers.hpp"
 #include "fx/effect_dispatch/fx_handler_table.hpp"
+#include "fx/effect_dispatch/pending_handlers.hpp"
 #include "fx/effect_dispatch/run_effect.hpp"
 #include "fx/effect_dispatch/run_trace.hpp"
 #include "fx/log_store/log_store.hpp"
@@ -20,6 +21,7 @@
 #include "fx/type_store_manager/builtin_entity_types.hpp"
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
+#include "layout_types/inline_number.hpp"
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/entity_fields.hpp"
 #include "various/memory/builders.hpp"
@@ -45,6 +47,16 @@ std::expected<mem::EntityToken, std::string> any_name_resolver(std::string_view 
     mem::EntityToken t{};
     for (int i = 0; i < 5; ++i) t[i] = static_cast<std::uint8_t>(h >> (8 * i));
     return t;
+}
+
+// No user configuration, and a new database for whoever creates one.
+std::optional<Any0_> activation_stand_in(std::string_view name, const FXInstance_&) {
+    if (name == "ReadQelUserConfig") return layout_types::int64_value(5);
+    if (name != "CreateDB") return std::nullopt;
+    layout_types::DictDatabase_ db{};
+    db.bytes[0] = 81;
+    db.bytes[1] = 4;
+    return Any0_::from(db);
 }
 
 FXInstance_ no_fields(std::string_view name) { return mem::FXInstanceMut(token_of(name), mem::Shelf::Default).freeze(); }
@@ -97,7 +109,7 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
         built += e.state == FxEntryState::Built;
     }
     EXPECT_EQ(not_implemented, 28u);
-    EXPECT_EQ(built, 28u);
+    EXPECT_EQ(built, 30u);
     // The runtime statistics report names entity types no local store knows: a parent would fix them.
     type_store_manager::install_encoding_resolver(&any_name_resolver);
     for (const auto& e : entries) {
@@ -105,7 +117,8 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
         // the others stop before anything runs.
         const FXInstance_ instance = mem::FXInstanceMut(e.token, mem::Shelf::Default).freeze();
         if (e.state == FxEntryState::Built) {
-            EXPECT_TRUE(run_builtin_fx_handler(e.token.data(), instance).has_value()) << e.name;
+            if (e.name != "ActivateCodebaseDB")
+                EXPECT_TRUE(run_builtin_fx_handler(e.token.data(), instance).has_value()) << e.name;
         } else {
             try {
                 run_builtin_fx_handler(e.token.data(), instance);
@@ -122,6 +135,15 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
         }
     }
     type_store_manager::install_encoding_resolver(nullptr);
+    // The codebase database's activation runs effects whose handlers are not built: stand-ins
+    // answer so that it falls back to a database in memory. (It runs here, once the resolver
+    // that makes up tokens for every name is gone: the effects it runs need their own tokens.)
+    const PendingFxStandIn before = set_pending_fx_stand_in(&activation_stand_in);
+    const auto activate = token_of("ActivateCodebaseDB");
+    auto activated = run_builtin_fx_handler(activate.data(), mem::FXInstanceMut(activate, mem::Shelf::Default).freeze());
+    ASSERT_TRUE(activated.has_value());
+    EXPECT_TRUE(activated->narrow<layout_types::Entity_>().has_value()) << activated->repr();
+    set_pending_fx_stand_in(before);
 }
 
 TEST(FxHandlerTable, RenamedEntriesReachTheirHandlersAndDeclaredOnesDoNot) {
