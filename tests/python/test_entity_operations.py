@@ -187,3 +187,57 @@ def test_get_field_values_is_not_implemented():
     for entity in (P(a=1), P("ada", a=1), P(UID, a=1)):
         with pytest.raises(qel.PanicException, match="^not yet implemented$"):
             GET_FIELD_VALUES(entity, ["a"])
+
+
+COLLAPSE_PLURAL_FIELDS = op("75f9129ad0e0fd59562b")
+DROP_EMPTY_PLURAL_FIELDS = op("b1a1129fa34e4dcfc402")
+COLLAPSE_PLURAL_KEYS = op("bd39fb5477749b2994d2")
+EMPTY_SET = qel.Set1([])
+
+
+@pytest.mark.parametrize("fields, expected", [
+    ({"tags_": [], "name": "x"}, {"name": "x"}),
+    ({"tags_": EMPTY_SET, "name": "x"}, {"name": "x"}),
+    ({"tags_": ["a"]}, {"tags": "a"}),
+    ({"tags_": qel.Set1(["a"])}, {"tags": "a"}),
+    ({"tags_": ["a", "b"]}, {"tags_": ["a", "b"]}),
+    ({"tags__": ["a"], "__": ["b"]}, {"tags": "a", "": "b"}),
+    # New names are not compared: two fields named "tag" (a Python dict cannot show it).
+    ({"tag": "t", "tag_": ["u"]}, bytes([36, 16, 17, 3]) + b"tag" + bytes([17, 1]) + b"t" + bytes([17, 3]) + b"tag"
+     + bytes([17, 1]) + b"u"),
+    ({"n_": {}, "m": []}, {"n_": {}, "m": []}),                 # neither an array nor a set
+])
+def test_collapse_plural_fields(fields, expected):
+    entity = CONSTRUCT_ENTITY(P, [], fields)
+    assert b(COLLAPSE_PLURAL_FIELDS(entity)) == bytes([44]) + TOK + (expected if isinstance(expected, bytes) else b(expected))
+
+
+def test_collapse_plural_fields_keeps_identity():
+    for entity, head in ((P(UID, tags_=["a"]), bytes([45]) + TOK + UID_BYTES),
+                         (P("ada", tags_=["a"]), bytes([46]) + TOK + bytes([0, 17, 3]) + b"ada"),
+                         (P(7, tags_=["a"]), bytes([46]) + TOK + bytes([0]) + int64(7))):
+        assert b(COLLAPSE_PLURAL_FIELDS(entity)) == head + b({"tags": "a"})
+    for entity in (P(), P(UID), P("ada")):
+        assert b(COLLAPSE_PLURAL_FIELDS(entity)) == b(entity)
+
+
+def test_drop_empty_plural_fields():
+    d = {"a_": EMPTY_SET, "b_": {}, "c_": [], "d": EMPTY_SET, "e_": qel.Set1([1])}
+    kept = {"c_": [], "d": EMPTY_SET, "e_": qel.Set1([1])}
+    assert b(DROP_EMPTY_PLURAL_FIELDS(d)) == b(kept)
+    assert b(DROP_EMPTY_PLURAL_FIELDS(TO_DICT3(d))) == b(kept)
+    fields = {"a_": EMPTY_SET, "b": 1}
+    # The head stays byte for byte, the UID marker of a local name included.
+    for entity in (P(**fields), P(UID, **fields), P(qel.UID, "ada", **fields), P(7, **fields)):
+        stored = b(entity)
+        head = stored[:len(stored) - len(b(fields))]
+        assert b(DROP_EMPTY_PLURAL_FIELDS(entity)) == head + b({"b": 1})
+
+
+def test_collapse_plural_keys():
+    assert b(COLLAPSE_PLURAL_KEYS({"a_": EMPTY_SET, "b": 1, "c_": [1]})) == b({"b": 1, "c_": [1]})
+    for unchanged in (qel.Int64_(5), P(), P(UID), "text"):
+        assert b(COLLAPSE_PLURAL_KEYS(unchanged)) == b(unchanged)
+    for refused in ({"a_": qel.Set1([1])}, [1], qel.Set1([1]), P(a=1), P(UID, a=1), P("ada", a=1)):
+        with pytest.raises(qel.PanicException, match="^not yet implemented$"):
+            COLLAPSE_PLURAL_KEYS(refused)
