@@ -1,0 +1,31 @@
+// The forms of the notation whose readers are still to come: QelOp names and calls, field QelOps,
+// Z expressions, lambdas, simple methods and function literals; entity, relation, error and
+// effect types and values, transaction and database handles; the data, String and value-hash
+// constructors. The atom already chooses them in their place, so a text using one fails here
+// rather than being read as some other form.
+#include "qel_functions/nuv/parser.hpp"
+
+namespace qel::qel_functions::nuv {
+
+namespace {
+Parsed pending() { return std::unexpected(std::string("not yet implemented")); }
+}  // namespace
+
+Parsed Parser::field_qelop(bool) { return pending(); }
+Parsed Parser::qelop_value() { return pending(); }
+Parsed Parser::z_expression() { return pending(); }
+Parsed Parser::named_value(std::string_view) { return pending(); }
+Parsed Parser::represented_callable(std::string_view) { return pending(); }
+Parsed Parser::function_literal() { return pending(); }
+Parsed Parser::entity_type_encoding() { return pending(); }
+Parsed Parser::entity_value() { return pending(); }
+Parsed Parser::relation_type() { return pending(); }
+Parsed Parser::error_type() { return pending(); }
+Parsed Parser::fx_value() { return pending(); }
+Parsed Parser::tx_value() { return pending(); }
+Parsed Parser::database_value(std::string_view) { return pending(); }
+Parsed Parser::data_constructor(std::string_view) { return pending(); }
+Parsed Parser::string_constructor() { return pending(); }
+Parsed Parser::qel_value_hash_constructor() { return pending(); }
+
+}  // namespace qel::qel_functions::nuv
