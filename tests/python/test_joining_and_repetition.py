@@ -93,6 +93,8 @@ MASK = op("d5bdfc1af3aebf259f6a")
 def test_repeat_and_wrap_keep_the_value_whole():
     assert REPEAT([1, 2], qel.Int32_(2)) == [[1, 2], [1, 2]]
     assert REPEAT("x", qel.Int32_(0)) == [] and REPEAT("x", qel.Int32_(-3)) == []
+    with pytest.raises(qel.PanicException, match="^The ShelfAllocator ran out of space"):
+        REPEAT(b"x" * 100_000, qel.Int32_(2**31 - 1))
     assert WRAP_AS_ARRAY([1]) == [[1]] and WRAP_AS_ARRAY("a") == ["a"]
 
 

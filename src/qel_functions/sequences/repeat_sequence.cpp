@@ -15,12 +15,10 @@ namespace qel::qel_functions::sequences {
 namespace mem = various::memory;
 
 namespace {
-
 // The builders start with a long header: the header byte and a u64 length.
 constexpr std::uint64_t kLongHeader = 9;
+}  // namespace
 
-// The whole result is reserved at once, so a count too large for the shelf fails with the
-// shelf's own panic before anything is written, rather than after filling the shelf to its end.
 mem::Shelf whole_result(std::uint64_t unit, std::int64_t n) {
     if (n <= 0 || unit == 0) return mem::Shelf::Default;
     std::uint64_t total;
@@ -29,8 +27,6 @@ mem::Shelf whole_result(std::uint64_t unit, std::int64_t n) {
         total = std::numeric_limits<std::uint64_t>::max();
     return mem::Shelf::FixedSize(total);
 }
-
-}  // namespace
 
 // An empty payload is never pushed: a huge count of nothing must not spin.
 layout_types::Bytes_ repeat_sequence(const layout_types::Bytes_& s, std::int64_t n) {
