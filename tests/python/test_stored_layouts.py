@@ -73,6 +73,41 @@ def test_graph2_checks():
     """)
 
 
+def test_descriptions():
+    run_child("""
+    D = op("077c5e69a3ca0741abc3")
+    I, W = qel.Int32_, qel.UInt64_
+    d = D(X("ffff0005"))
+    assert b(d.lookup_list) == b([None, None, qel.UInt64_(0), qel.UInt64_(5)])
+    assert b(d.fields) == b([[I(0), W(0), "a"], [I(1), W(3), U(5)], [I(2), W(5), "e"], [I(3), W(8), U(6)]])
+    assert (int(d.num_hash_bits), int(d.lookup_list_pointer_size), int(d.num_keys_present)) == (2, 1, 2)
+    assert "size=32," in repr(d)
+    assert b(d.header_code) == b([I(82), I(3)])
+    # A tombstone slot, and spare room at the end as one filler block.
+    t = D(X("fe05ff00"))
+    assert repr(t.lookup_list) == "[ET.Tombstone(), 5, nil, 0]"
+    spare = qel.Dict3_.from_bytes(bytes.fromhex(
+        "520329000000000000000200000000000201ffff00051101614f051101654f06030900000000000000"))
+    assert repr(D(spare).fields[4]) == "ET.SpaceBlock(size=9)"
+    L = lambda n: n.to_bytes(6, "little")
+    empty = bytes.fromhex("52031400000000000000000000000000" "0101ffff")
+    def G(blocks):
+        size = 150 + len(blocks)
+        return qel.Graph2_.from_bytes(bytes([83, 2]) + bytes(range(32)) + L(size) + L(150) + L(84) + L(104) + L(124)
+                                      + empty * 4 + L(7) + blocks)
+    g = D(G(bytes([79, 5, 0])))
+    assert repr(g.blocks) == "{[0, 2]: ET.ValueBlock(value=5), [2, 1]: ET.StopBlock(size=1)}"
+    assert b(g.partial_hash) == b([U(i) for i in range(32)]) and int(g.offset_to_graph_start) == 7
+    assert b(g.entity_hashmap) == empty and int(g.entity_hashmap_offset) == 124
+    assert repr(D(G(bytes([0]))).blocks) == "{[0, 1]: ET.StopBlock(size=1)}"
+    try:
+        op("88527fc3578908307c05")(G(bytes([0])))
+        raise AssertionError("Graph2 blocks listed")
+    except qel.PanicException as e:
+        assert str(e) == "not yet implemented: Graph2_::all_blocks"
+    """)
+
+
 import qel  # noqa: E402
 
 b = qel.as_bytes_for_real_no_shenanigans
