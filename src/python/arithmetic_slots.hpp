@@ -45,9 +45,17 @@ PyRef slot(PyObject* left, PyObject* right) {
     return not_implemented();
 }
 
-// pow(a, b, m) is a ** b: the modulus is accepted and not used.
+// The modulus of three-argument pow() is refused rather than dropped: no operation takes one,
+// and answering a ** b for pow(a, b, m) would be a wrong result given without a word.
+inline void refuse_modulus(PyObject* modulus) {
+    if (modulus != Py_None) raise(PyExc_TypeError, "pow() with a modulus is not supported for qel values");
+}
+
 template <layout_types::Any0Variant V>
-PyRef power_slot(PyObject* base, PyObject* exponent, PyObject*) {
+PyRef power_slot(PyObject* base, PyObject* exponent, PyObject* modulus) {
+    if (!scalar_protocol::is_instance_of(base, V) && !scalar_protocol::is_instance_of(exponent, V))
+        return not_implemented();
+    refuse_modulus(modulus);
     return slot<V, Arithmetic::Power>(base, exponent);
 }
 
@@ -63,7 +71,18 @@ void add_number_slots(ClassKit& kit) {
         .slot(Py_nb_power, entry_pointer<&power_slot<V>>());
 }
 
-// + and * of the byte-string classes: concatenation and repetition.
+// The comparisons of the numeric classes: == and != by semantic equality, the four orderings
+// through the ordering operations (receiver first; the interpreter swaps a reflected comparison
+// itself). An operand without a value form is a ValueError, for orderings as for equality.
+inline PyRef numeric_comparison_slot(PyObject* self, PyObject* other, int op) {
+    using scalar_protocol::OnConversionFailure;
+    if (op == Py_EQ || op == Py_NE) return scalar_protocol::semantic_equality(self, other, op, OnConversionFailure::ValueError);
+    const layout_types::Any0_ theirs = other_value(other);
+    const bool result = scalar_protocol::ordering_operation(op, scalar_protocol::value_of(self), theirs).to_native();
+    return PyRef::borrow(result ? Py_True : Py_False);
+}
+
+// + and * of the text, byte-string and array classes: concatenation and repetition.
 template <layout_types::Any0Variant V>
 void add_sequence_slots(ClassKit& kit) {
     kit.slot(Py_nb_add, entry_pointer<&slot<V, Arithmetic::Add>>())

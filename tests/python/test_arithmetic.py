@@ -165,7 +165,7 @@ def test_integer_operators_use_the_operations_with_operands_in_written_order():
     assert int(qel.UInt8_(10) ** 19) == -8446744073709551616
     assert float(2.0 ** qel.UInt32_(4294967295)) == 0.5
     assert int(5 - qel.UInt8_(3)) == 2 and int(qel.UInt8_(3) - 5) == -2
-    assert int(pow(qel.UInt8_(2), 3, 5)) == 8
+    assert int(pow(qel.UInt8_(2), 3)) == 8
     x = y = qel.UInt8_(1)
     x += 2
     assert int(x) == 3 and b(y) == bytes.fromhex("4f01")

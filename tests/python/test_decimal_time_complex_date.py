@@ -69,7 +69,7 @@ def test_decimal_equality_by_encoding_and_no_order():
     (lambda: -7 // D("2.5"), "Decimal('-2')"),
     (lambda: D("-7.5") // 2, "Decimal('-3')"),
     (lambda: D("1.5") ** 2, "Decimal('2.25')"),
-    (lambda: pow(D("1.5"), 2, 5), "Decimal('2.25')"),  # the modulus is not used
+    (lambda: pow(D("1.5"), 2), "Decimal('2.25')"),
     (lambda: 2 ** D("3"), "Decimal('8')"),
     (lambda: D("2") ** -1, "Decimal('0.5')"),
     (lambda: D("1") + 2**100, "Decimal('1267650600228229401496703205377')"),

@@ -160,6 +160,8 @@ def test_expressions_evaluate_in_main_or_in_their_own_namespace():
         del __main__.g6_seen
     # With one, only the environment is visible, and nothing leaks out.
     assert evaluate("int(a) * int(b)", {"a": 2, "b": 3}) == 6
+    # The environment's numbers arrive as value objects, whose operators are the arithmetic.
+    assert evaluate("a * b", {"a": 2, "b": 3}) == 6
     assert not hasattr(__main__, "a")
     assert evaluate("x = 2\ny = x + 1\nx * y", {}) == 6
     assert not hasattr(__main__, "x")

@@ -11,6 +11,7 @@
 #include "layout_types/contiguous_array.hpp"
 #include "layout_types/hashing.hpp"
 #include "python/classes/array_iterator_objects.hpp"
+#include "python/arithmetic_slots.hpp"
 #include "python/scalar_protocol.hpp"
 #include "qel_functions/collections/canonical_compact.hpp"
 #include "various/memory/builders.hpp"
@@ -347,6 +348,7 @@ void define_array_class(ClassKit& kit) {
         .template method<&sp::to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
         .template static_method<&sp::from_bytes<V>>("from_bytes", "from_bytes(x)\n--\n\n")
         .template method<&array_iter_for_patching<V>>("_iter_for_patching_", "_iter_for_patching_($self)\n--\n\n");
+    arithmetic_slots::add_sequence_slots<V>(kit);
     if constexpr (V == Any0Variant::Array1 || V == Any0Variant::Array2) kit.template hash<&compacted_hash>();
     else kit.template hash<&sp::hash>();
 }

@@ -86,6 +86,7 @@ void define_bytes_class(ClassKit& kit, const char* class_doc) {
 
 QEL_PY_CLASS(BytesShort_, kit) {
     define_bytes_class<layout_types::BytesShort_, Failure::ValueError>(kit, "BytesShort_(x)\n--\n\n");
+    arithmetic_slots::add_sequence_slots<layout_types::Any0Variant::BytesShort>(kit);
 }
 QEL_PY_CLASS(BytesMedium_, kit) {
     define_bytes_class<layout_types::BytesMedium_, Failure::Panic>(kit, "BytesMedium_(x)\n--\n\n");

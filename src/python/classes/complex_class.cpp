@@ -1,8 +1,10 @@
 // ComplexFloat64_: a complex number of two doubles held inline, every bit pattern kept. Equal by
-// meaning like the other numbers (a complex value only to the identical encoding); orderings
-// come with the numeric operator slots.
+// meaning like the other numbers (a complex value only to the identical encoding); its operators
+// are the arithmetic operations, and an ordering fails in the ordering operation, which orders
+// no complex value.
 #include "layout_types/complex_float64.hpp"
 
+#include "python/arithmetic_slots.hpp"
 #include "python/scalar_protocol.hpp"
 
 namespace qel::python {
@@ -61,8 +63,9 @@ PyRef complex_complex(PyObject* self, PyObject*) {
 }  // namespace
 
 QEL_PY_CLASS(ComplexFloat64_, kit) {
-    sp::add_common<Any0Variant::ComplexFloat64, sp::OnConversionFailure::ValueError>(
-        kit, "ComplexFloat64_(real=None, imag=None)\n--\n\n");
+    sp::add_common_members<Any0Variant::ComplexFloat64>(kit, "ComplexFloat64_(real=None, imag=None)\n--\n\n");
+    kit.richcompare<&arithmetic_slots::numeric_comparison_slot>();
+    arithmetic_slots::add_number_slots<Any0Variant::ComplexFloat64>(kit);
     kit.new_<&complex_new>()
         .repr<&complex_repr>()
         .str<&complex_repr>()

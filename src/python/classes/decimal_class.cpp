@@ -3,6 +3,7 @@
 // onto the decimal's own exact arithmetic, with the integer on either side.
 #include "layout_types/decimal.hpp"
 
+#include "python/arithmetic_slots.hpp"
 #include "python/classes/scalar_constructors.hpp"
 #include "python/scalar_protocol.hpp"
 #include "union_types/type_int.hpp"
@@ -91,8 +92,13 @@ PyRef decimal_slot(PyObject* left, PyObject* right) {
     return not_implemented();
 }
 
-// pow(a, b, m) is a ** b: the modulus is accepted and not used.
-PyRef decimal_power(PyObject* base, PyObject* exponent, PyObject*) { return decimal_slot<kPower>(base, exponent); }
+// pow(a, b, m) is refused like the other classes' power slots: the modulus would be dropped.
+PyRef decimal_power(PyObject* base, PyObject* exponent, PyObject* modulus) {
+    if (!sp::is_instance_of(base, Any0Variant::Decimal) && !sp::is_instance_of(exponent, Any0Variant::Decimal))
+        return not_implemented();
+    arithmetic_slots::refuse_modulus(modulus);
+    return decimal_slot<kPower>(base, exponent);
+}
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // Float64_ and Float32_: floats held inline, every bit pattern kept. Float64_ compares by
-// meaning (numbers across kinds); Float32_ only with its own kind, byte for byte.
+// meaning (numbers across kinds) and its operators are the arithmetic operations; Float32_
+// compares only with its own kind, byte for byte, and has no operators.
 #include <cstring>
 
+#include "python/arithmetic_slots.hpp"
 #include "python/classes/scalar_constructors.hpp"
 #include "python/scalar_protocol.hpp"
 
@@ -32,7 +34,9 @@ PyRef float_float(PyObject* self) {
 }  // namespace
 
 QEL_PY_CLASS(Float64_, kit) {
-    sp::add_common<Any0Variant::Float64, sp::OnConversionFailure::ValueError>(kit, "Float64_(x)\n--\n\n");
+    sp::add_common_members<Any0Variant::Float64>(kit, "Float64_(x)\n--\n\n");
+    kit.richcompare<&arithmetic_slots::numeric_comparison_slot>();
+    arithmetic_slots::add_number_slots<Any0Variant::Float64>(kit);
     kit.new_<&float_new<Any0Variant::Float64>>()
         .repr<&float_repr>()
         .slot(Py_nb_float, entry_pointer<&float_float<double>>());

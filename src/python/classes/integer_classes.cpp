@@ -33,19 +33,15 @@ PyRef integer_float(PyObject* self) {
 
 PyRef integer_index(PyObject* self) { return py_int_from_i128(int_of(self).to_i128()); }
 
-// The classes whose comparisons belong to the numeric operators compare equal by meaning and
-// refuse an operand without a value form with ValueError; UInt8_ and UInt32_ also order through
-// the ordering operations and panic on such an operand, and their operators are the arithmetic
-// operations.
-template <Any0Variant V, bool Ordered>
+// Every integer class's operators are the arithmetic operations and its orderings the ordering
+// operations. UInt8_ and UInt32_ panic on a compared operand without a value form; the other
+// classes raise ValueError there, as their operators do.
+template <Any0Variant V, bool PanicOnForeignOperand>
 void define_integer_class(ClassKit& kit, const char* class_doc) {
-    if constexpr (Ordered) {
-        sp::add_common_members<V>(kit, class_doc);
-        kit.richcompare<&sp::ordered_semantic_comparison_slot>();
-        arithmetic_slots::add_number_slots<V>(kit);
-    } else {
-        sp::add_common<V, sp::OnConversionFailure::ValueError>(kit, class_doc);
-    }
+    sp::add_common_members<V>(kit, class_doc);
+    if constexpr (PanicOnForeignOperand) kit.richcompare<&sp::ordered_semantic_comparison_slot>();
+    else kit.richcompare<&arithmetic_slots::numeric_comparison_slot>();
+    arithmetic_slots::add_number_slots<V>(kit);
     kit.new_<&integer_new<V>>()
         .template repr<&integer_repr>()
         .slot(Py_nb_float, entry_pointer<&integer_float>())

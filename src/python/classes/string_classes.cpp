@@ -7,6 +7,7 @@
 #include "layout_types/string_long.hpp"
 #include "layout_types/string_medium.hpp"
 #include "layout_types/string_short.hpp"
+#include "python/arithmetic_slots.hpp"
 #include "python/scalar_protocol.hpp"
 #include "qel_functions/evaluation/get_item.hpp"
 #include "qel_functions/strings/slice_string.hpp"
@@ -114,6 +115,7 @@ void define_string_class(ClassKit& kit, const char* class_doc) {
         .template length<&string_len>()
         .template contains<&string_contains>()
         .template getitem<&string_getitem>();
+    arithmetic_slots::add_sequence_slots<Layout::kVariant>(kit);
 }
 
 }  // namespace
