@@ -13,6 +13,7 @@
 #include "layout_types/layout_handle.hpp"
 #include "layout_types/multi_index_table.hpp"
 #include "layout_types/entity_table.hpp"
+#include "layout_types/graph1.hpp"
 #include "various/utf8.hpp"
 
 namespace qel::layout_types {
@@ -480,7 +481,7 @@ bool has_content_rules(Any0Variant v) {
     case V::Bool: case V::StringShort: case V::StringMedium: case V::StringLong: case V::Decimal:
     case V::LayoutTypeHeader1Byte: case V::LayoutTypeHeader2Byte: case V::UnionType: case V::IntersectionType:
     case V::ComplementType: case V::Value: case V::Query: case V::Array3: case V::Array4: case V::Array5:
-    case V::EmbeddedList: case V::PySlice: case V::MultiIndexTable: case V::EntityTable: case V::EntityStore:
+    case V::EmbeddedList: case V::PySlice: case V::MultiIndexTable: case V::EntityTable: case V::EntityStore: case V::Graph1:
     case V::AnnotatedType:
         return true;
     default: {
@@ -732,6 +733,12 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
         } else if (variant == Any0Variant::EntityTable) {
             // Directory, schema, next local id, sections and rows: each a value its readers trust.
             auto parts = entity_table::entity_table_parts({b + r.begin, r.end - r.begin});
+            if (!parts) return std::unexpected(std::move(parts.error()));
+            for (const auto& [begin, end] : *parts) work.push_back({r.begin + begin, r.begin + end, false, false, Want::Any, b});
+        } else if (variant == Any0Variant::Graph1) {
+            // The blocks, their links and their edge lists are walked by the graph's readers; the
+            // value blocks are values like any other.
+            auto parts = graph1_parts({b + r.begin, r.end - r.begin});
             if (!parts) return std::unexpected(std::move(parts.error()));
             for (const auto& [begin, end] : *parts) work.push_back({r.begin + begin, r.begin + end, false, false, Want::Any, b});
         } else if (variant == Any0Variant::EntityStore) {

@@ -183,68 +183,11 @@ std::string edge_list_block_repr(const std::uint8_t* graph, Offset list) {
 }
 
 std::optional<std::string> graph1_structure_refusal(ValueBytes b) {
-    if (b.size() < 42 || b[0] != 56) return std::string("a Graph1 value needs its header, length, hash and terminator");
-    if (read_le<std::uint64_t>(b.data() + 1) != b.size() - 9) return std::string("the Graph1 length does not match its bytes");
-    if (b.back() != 0) return std::string("a Graph1 value must end with its terminator");
-    const Offset end = b.size() - 1;
-    std::vector<std::uint8_t> start_code(b.size(), 0);  // 0: no block starts here
-    Offset at = kFirstBlock;
-    while (at < end) {
-        const std::uint8_t code = b[at];
-        const Offset room = end - at;
-        std::uint64_t size = 0;
-        switch (code) {
-        case 0: return fmt::format("a Graph1 value has a zero byte at offset {} before its end", at);
-        case 1:
-        case 251: size = 1; break;
-        case 2: size = room >= 2 ? b[at + 1] : 0; break;
-        case 3: size = room >= 9 ? read_le<std::uint64_t>(b.data() + at + 1) : 0; break;
-        case 101: size = room >= 2 ? 5 * std::uint64_t{b[at + 1]} + 6 : 0; break;
-        case 102:
-        case 126: size = room >= 5 ? 5 * std::uint64_t{read_le<std::uint32_t>(b.data() + at + 1)} + (code == 102 ? 9 : 5) : 0; break;
-        case 110: size = 10; break;
-        case 120: size = 14; break;
-        default: {
-            if (!is_value_block(code)) return fmt::format("invalid Graph1 block header byte {} at offset {}", code, at);
-            auto checked = checked_nested_sizes(b.subspan(at, room));
-            if (!checked) return fmt::format("the value at offset {} of a Graph1 value: {}", at, checked.error());
-            size = *checked;
-        }
-        }
-        if (size == 0 || size > room) return fmt::format("a Graph1 block at offset {} runs past the end of its value", at);
-        start_code[at] = code;
-        at += size;
-    }
-    auto names = [&](Offset from, std::int64_t rel, auto&& accepts) {
-        const std::int64_t target = static_cast<std::int64_t>(from) + rel;
-        return target >= static_cast<std::int64_t>(kFirstBlock) && target < static_cast<std::int64_t>(end) &&
-               start_code[target] != 0 && accepts(start_code[target]);
-    };
-    auto atom = [](std::uint8_t c) { return !is_filler_code(c); };
-    for (Offset s = kFirstBlock; s < end; ++s) {
-        const std::uint8_t code = start_code[s];
-        if (code == 120) {
-            for (Offset field : {s + 6, s + 10})
-                if (!names(s, read_le<std::int32_t>(b.data() + field), atom))
-                    return fmt::format("the relation at offset {} of a Graph1 value names no atom", s);
-        } else if (code == 126) {
-            const std::uint32_t n = read_le<std::uint32_t>(b.data() + s + 1);
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (!names(s, read_le<std::int32_t>(b.data() + s + 5 + n + 4 * std::uint64_t{i}), atom))
-                    return fmt::format("the list at offset {} of a Graph1 value names no atom", s);
-        } else if (code == 101 || code == 102) {
-            const EdgeListView l = edge_list_at(b.data(), s);
-            for (std::uint32_t i = 0; i < l.n; ++i) {
-                const std::uint8_t status = l.rmd[i];
-                if (status != 1 && status != 2 && status != 3) continue;
-                const auto want = status == 3 ? std::uint8_t{126} : std::uint8_t{120};
-                if (!names(s, read_le<std::int32_t>(l.index + 4 * std::uint64_t{i}), [&](std::uint8_t c) { return c == want; }))
-                    return fmt::format("the edge list at offset {} of a Graph1 value names no {}", s,
-                                       status == 3 ? "list" : "relation");
-            }
-            if (l.next != 0 && !names(s, l.next, [](std::uint8_t c) { return c == 101 || c == 102; }))
-                return fmt::format("the edge list at offset {} of a Graph1 value links to no edge list", s);
-        }
+    auto parts = graph1_parts(b);
+    if (!parts) return std::move(parts.error());
+    for (const auto& [begin, end] : *parts) {
+        auto checked = checked_nested_sizes(b.subspan(begin, end - begin));
+        if (!checked) return fmt::format("the value at offset {} of a Graph1 value: {}", begin, checked.error());
     }
     return std::nullopt;
 }

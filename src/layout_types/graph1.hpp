@@ -120,6 +120,9 @@ std::string edge_list_block_repr(const std::uint8_t* graph, Offset list);
 // passes the nested value check, and every relation end, list element, edge-list entry and next
 // link names the start of a block of the right kind.
 std::optional<std::string> graph1_structure_refusal(ValueBytes bytes);
+// The same walk without looking into the value blocks (graph1_parts.cpp): their regions, for the
+// shared check of outside bytes to look into as it looks into any nested value.
+std::expected<std::vector<std::pair<std::size_t, std::size_t>>, std::string> graph1_parts(ValueBytes bytes);
 // Whether the offset is where an atom (a value, entity, relation or list block) starts. A
 // reference from outside names its node by any offset; only an atom start is followed.
 bool is_atom_start(const std::uint8_t* graph, Offset offset);

@@ -55,6 +55,17 @@ def test_from_bytes_refuses_graphs_the_readers_could_not_walk(data):
         qel.Graph1_.from_bytes(data)
 
 
+@pytest.mark.parametrize("patch", [bytes([2, 0, 1]), bytes([3, 0, 1]), bytes([2, 9, 1])])
+def test_a_damaged_graph_inside_another_value_is_refused_too(patch):
+    fine = graph1_bytes(bytes([2, 2, 1]))
+    array = qel.to_qel_value([qel.Graph1_.from_bytes(fine)])
+    b = array.to_bytes()
+    at = b.index(fine) + 41
+    assert type(array).from_bytes(b)[0].repr_blocks().count("\n") == 3
+    with pytest.raises(ValueError, match="Graph1"):
+        type(array).from_bytes(b[:at] + patch + b[at + 3:])
+
+
 def test_block_dump_and_atoms():
     g, a, b = friends_graph("hello")
     lines = g.repr_blocks().split("\n")

@@ -34,19 +34,42 @@ T read_at(const std::uint8_t* p) {
     return v;
 }
 
+// The size of the block at `pos`, read without going past `end`; none when its header or its
+// whole value would reach past it, or when the kind has no size.
+std::optional<std::uint64_t> block_size_within(const std::uint8_t* graph, Offset pos, std::uint64_t end) {
+    const std::uint8_t* b = graph + pos;
+    const std::uint64_t room = end - pos;
+    auto need = [&](std::uint64_t n) { return room >= n; };
+    switch (b[0]) {
+    case 1:
+    case 251: return 1;
+    case 2: return need(2) ? std::optional<std::uint64_t>(b[1]) : std::nullopt;
+    case 3: return need(9) ? std::optional<std::uint64_t>(read_at<std::uint64_t>(b + 1)) : std::nullopt;
+    case 101: return need(2) ? std::optional<std::uint64_t>(5 * std::uint64_t{b[1]} + 6) : std::nullopt;
+    case 102: return need(5) ? std::optional<std::uint64_t>(5 * std::uint64_t{read_at<std::uint32_t>(b + 1)} + 9) : std::nullopt;
+    case 126: return need(5) ? std::optional<std::uint64_t>(5 * std::uint64_t{read_at<std::uint32_t>(b + 1)} + 5) : std::nullopt;
+    case 110: return 10;
+    case 120: return 14;
+    default:
+        if (!is_value_block(b[0])) return std::nullopt;
+        auto size = checked_nested_sizes(ValueBytes(b, room));
+        return size ? std::optional<std::uint64_t>(*size) : std::nullopt;
+    }
+}
+
 // The blocks of a graph, one after another from the first, as (position, size). The walk stops
 // at the terminator, at the end of the value, and at a block that would reach past the value or
-// has no size, so that even damaged bytes are never read beyond the value.
+// has no size, so that whatever bytes a graph holds, the walk neither loops nor reads beyond it.
 template <class Visit>
 void for_each_block(const Graph1_& g, Visit&& visit) {
     const std::uint8_t* p = g.ptr();
     const std::uint64_t end = g.size();
     Offset pos = kFirstBlock;
     while (pos < end && p[pos] != 0) {
-        const std::uint64_t s = block_size(p, pos);
-        if (s == 0 || s > end - pos) return;
-        visit(pos, s);
-        pos += s;
+        const auto s = block_size_within(p, pos, end);
+        if (!s || *s == 0 || *s > end - pos) return;
+        visit(pos, *s);
+        pos += *s;
     }
 }
 
@@ -197,31 +220,14 @@ PyRef graph_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     return sp::new_object(type, Any0_::from(*graph));
 }
 
-// Bytes from outside become a graph only when every reader here may walk them.
-PyRef graph_from_bytes(PyObject*, PyObject* args, PyObject* kwargs) {
-    static constexpr const char* kParams[] = {"x"};
-    CallArguments a = bind_arguments("from_bytes", kParams, args, kwargs);
-    std::string_view x = a.bytes(0);
-    const ValueBytes bytes(reinterpret_cast<const std::uint8_t*>(x.data()), x.size());
-    auto copy = sp::checked_copy_of(Any0Variant::Graph1, bytes);
-    if (!copy) raise_value_error(copy.error());
-    if (auto refusal = graph1_structure_refusal(copy->to_bytes())) raise_value_error(*refusal);
-    return into_py(*copy);
-}
-
 }  // namespace
 
 QEL_PY_CLASS(Graph1_, kit) {
-    // The protocol's members with a from_bytes of its own.
-    kit.doc(table_protocol::class_doc("Graph1_", "(iterable)"))
-        .hash<&sp::hash>()
-        .richcompare<&sp::encoding_equality_slot<Any0Variant::Graph1>>()
-        .method<&sp::size>("size", "size($self)\n--\n\n")
-        .method<&sp::to_bytes>("to_bytes", "to_bytes($self)\n--\n\n")
-        .new_<&graph_new>()
+    // from_bytes goes through the shared check, which walks a graph's blocks and links.
+    table_protocol::add<Any0Variant::Graph1>(kit, "Graph1_", "(iterable)");
+    kit.new_<&graph_new>()
         .repr<&graph_repr>()
         .getitem<&graph_getitem>()
-        .static_method<&graph_from_bytes>("from_bytes", "from_bytes(x)\n--\n\n")
         .method<&all_atoms>("all_atoms", "all_atoms($self)\n--\n\n")
         .method<&blake3_hash>("blake3_hash", "blake3_hash($self)\n--\n\n")
         .method<&repr_blocks>("repr_blocks", "repr_blocks($self)\n--\n\n")
