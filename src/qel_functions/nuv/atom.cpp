@@ -77,24 +77,16 @@ Parsed Parser::atom() {
             return memo_.outcome;
         }
     }
-    if (at_end()) return std::unexpected("unsupported Nuv value at byte " + std::to_string(pos));
+    if (at_end()) return unsupported_value();
     switch (static_cast<unsigned char>(source[pos])) {
-    case '(':
-        return tuple();
-    case '[': {
-        auto v = square_brackets();
-        if (!v) return v;
-        return value_op_this_suffix(*v);
-    }
-    case '{': {
-        auto v = curly();
-        if (!v) return v;
-        return value_op_this_suffix(*v);
-    }
-    default:
-        return atom_scalar();
+    case '(': return tuple();
+    case '[': return square_brackets();  // both readers end with `value_op_this_suffix`
+    case '{': return curly();
+    default: return atom_scalar();
     }
 }
+
+Parsed Parser::unsupported_value() const { return failure("unsupported Nuv value at byte " + std::to_string(pos)); }
 
 // Every form but the containers. Kept apart from `atom`, whose frame is on the stack once per
 // nesting level of containers.
@@ -136,7 +128,7 @@ Parsed Parser::atom_scalar() {
     }
     if (!is_letter_or_underscore(c)) {
         if (c == '+' || c == '-' || (c >= '0' && c <= '9')) return number();
-        return std::unexpected("unsupported Nuv value at byte " + std::to_string(pos));
+        return unsupported_value();
     }
 
     // A value-hash kind name, a parenthesis and a quoted 🗿 text or the keyword hash: a value hash.

@@ -35,6 +35,11 @@ public:
                 return false;
             return various::semantic_equal(key_of(members[i]), v);
         };
+        if (!indexed_) {
+            for (std::size_t i = 0; i < members.size(); ++i)
+                if (comparable(i)) return i;
+            return std::nullopt;
+        }
         std::optional<std::size_t> hit;
         switch (class_of(v)) {
         case Class::String:
@@ -55,7 +60,24 @@ public:
         return hit;
     }
 
-    void add(const Any0_& v, std::size_t index) {
+    // Records the member just appended at `index`; the maps are made once a literal has more
+    // members than a plain scan handles as quickly.
+    template <class Members, class KeyOf>
+    void add(const Members& members, std::size_t index, KeyOf key_of) {
+        if (!indexed_) {
+            if (members.size() <= kScanned) return;
+            indexed_ = true;
+            for (std::size_t i = 0; i < members.size(); ++i) index_one(key_of(members[i]), i);
+            return;
+        }
+        index_one(key_of(members[index]), index);
+    }
+
+private:
+    static constexpr std::size_t kScanned = 8;
+    bool indexed_ = false;
+
+    void index_one(const Any0_& v, std::size_t index) {
         switch (class_of(v)) {
         case Class::String: strings_.emplace(text_of(v), index); break;
         case Class::Int: ints_.emplace(int_of(v), index); break;
@@ -63,7 +85,6 @@ public:
         }
     }
 
-private:
     enum class Class { String, Int, Other };
     struct I128Hash {
         std::size_t operator()(__int128 x) const noexcept {
@@ -98,6 +119,14 @@ void append_elements(std::vector<Any0_>& out, const Array_& array) {
     while (auto e = it.next()) out.push_back(*e);
 }
 
+// The elements of an unpacked array appended; false when the value is no array.
+[[gnu::noinline]] bool append_array(std::vector<Any0_>& out, const Any0_& v) {
+    auto a = v.narrow<Array_>();
+    if (!a) return false;
+    append_elements(out, *a);
+    return true;
+}
+
 std::vector<Any0_> elements_of_array_or_set(const Any0_& v) {
     std::vector<Any0_> out;
     if (auto a = v.narrow<Array_>()) {
@@ -120,8 +149,21 @@ struct DictBody {
             entries[*at].value = value;
             return;
         }
-        index.add(key, entries.size());
         entries.push_back({key, origin, value});
+        index.add(entries, entries.size() - 1, [](const DictEntry& e) { return e.key; });
+    }
+    // The pairs of an unpacked dict, in order; false when the value is no dict.
+    bool put_all(const Any0_& v) {
+        auto d = v.narrow<Dict_>();
+        if (!d) return false;
+        auto it = dict_items(*d);
+        while (auto kv = it.next()) put(kv->first, NilOrigin::Neither, kv->second);
+        return true;
+    }
+    Any0_ build() const {
+        mem::DictMut_ b = mem::DictMut(mem::Shelf::Default);
+        for (const DictEntry& e : entries) b = std::move(b).insert(e.key, e.value);
+        return to_any0(std::move(b).freeze());
     }
 };
 
@@ -131,12 +173,26 @@ struct SetBody {
 
     void put(const Any0_& element, NilOrigin origin) {
         if (index.find(element, origin, elements, [](const SetElement& e) { return e.element; })) return;
-        index.add(element, elements.size());
         elements.push_back({element, origin});
+        index.add(elements, elements.size() - 1, [](const SetElement& e) { return e.element; });
+    }
+    // The members of an unpacked array or set, in order; false for any other value.
+    bool put_all(const Any0_& v) {
+        if (!v.narrow<Array_>() && !v.narrow<Set_>()) return false;
+        for (const Any0_& e : elements_of_array_or_set(v)) put(e, NilOrigin::Neither);
+        return true;
+    }
+    Any0_ build() const {
+        mem::SetMut_ b = mem::SetMut(mem::Shelf::Default);
+        for (const SetElement& e : elements) b = std::move(b).insert(e.element);
+        return to_any0(std::move(b).freeze());
     }
 };
 
 }  // namespace
+
+// The container readers are on the stack once per nesting level: each keeps one result object
+// and builds its failures out of line (`failure`), so that its frame stays small.
 
 Parsed Parser::tuple() {
     ++pos;
@@ -146,52 +202,47 @@ Parsed Parser::tuple() {
         ++pos;
         return build_array(items);
     }
-    auto unpack = [&](std::string_view refusal) -> std::optional<std::string> {
-        ++pos;
-        auto v = value();
-        if (!v) return std::move(v.error());
-        auto a = v->narrow<Array_>();
-        if (!a) return std::string(refusal);
-        append_elements(items, *a);
-        return std::nullopt;
-    };
     constexpr std::string_view kRefusal = "Nuv tuple unpacking expects an array or tuple";
+    Parsed v;
     if (at('*')) {
-        if (auto bad = unpack(kRefusal)) return std::unexpected(std::move(*bad));
+        ++pos;
+        v = value();
+        if (!v) return v;
+        if (!append_array(items, *v)) return failure(kRefusal);
         whitespace();
-        if (!at(',')) return std::unexpected(std::string("expected comma after unpacking in Nuv tuple"));
+        if (!at(',')) return failure("expected comma after unpacking in Nuv tuple");
     } else {
-        auto first = value();
-        if (!first) return first;
+        v = value();
+        if (!v) return v;
         whitespace();
         if (at(')')) {
             ++pos;
-            return first;  // a grouping, not a tuple
+            return v;  // a grouping, not a tuple
         }
-        if (!at(',')) return std::unexpected(std::string("expected comma or closing parenthesis in Nuv grouping"));
-        items.push_back(*first);
+        if (!at(',')) return failure("expected comma or closing parenthesis in Nuv grouping");
+        items.push_back(*v);
     }
     // At a comma.
     for (;;) {
         ++pos;
         whitespace();
-        if (at('*')) {
-            if (auto bad = unpack(kRefusal)) return std::unexpected(std::move(*bad));
-        } else if (at(')')) {
+        if (at(')')) {
             ++pos;
             return build_array(items);
-        } else {
-            auto v = value();
-            if (!v) return v;
-            items.push_back(*v);
         }
+        const bool unpacking = at('*');
+        if (unpacking) ++pos;
+        v = value();
+        if (!v) return v;
+        if (!unpacking) items.push_back(*v);
+        else if (!append_array(items, *v)) return failure(kRefusal);
         whitespace();
         if (at(',')) continue;
         if (at(')')) {
             ++pos;
             return build_array(items);
         }
-        return std::unexpected(std::string("expected comma or closing parenthesis in Nuv tuple"));
+        return failure("expected comma or closing parenthesis in Nuv tuple");
     }
 }
 
@@ -199,39 +250,28 @@ Parsed Parser::square_brackets() {
     ++pos;
     whitespace();
     std::vector<Any0_> items;
-    if (at(']')) {
-        ++pos;
-        return build_array(items);
-    }
-    for (;;) {
-        if (at('*')) {
-            ++pos;
-            auto v = value();
+    Parsed v;
+    if (!at(']')) {
+        for (;;) {
+            const bool unpacking = at('*');
+            if (unpacking) ++pos;
+            v = value();
             if (!v) return v;
-            auto a = v->narrow<Array_>();
-            if (!a) return std::unexpected(std::string("Nuv sequence unpacking expects an array or tuple"));
-            append_elements(items, *a);
-        } else {
-            auto v = value();
-            if (!v) return v;
-            items.push_back(*v);
-        }
-        whitespace();
-        if (at(',')) {
-            ++pos;
+            if (!unpacking) items.push_back(*v);
+            else if (!append_array(items, *v)) return failure("Nuv sequence unpacking expects an array or tuple");
             whitespace();
-            if (at(']')) {
+            if (at(',')) {
                 ++pos;
-                return build_array(items);
+                whitespace();
+                if (at(']')) break;  // a trailing comma
+                continue;
             }
-            continue;
+            if (at(']')) break;
+            return failure("expected comma or closing delimiter in Nuv sequence");
         }
-        if (at(']')) {
-            ++pos;
-            return build_array(items);
-        }
-        return std::unexpected(std::string("expected comma or closing delimiter in Nuv sequence"));
     }
+    ++pos;
+    return value_op_this_suffix(build_array(items));
 }
 
 Parsed Parser::curly() {
@@ -239,22 +279,21 @@ Parsed Parser::curly() {
     whitespace();
     if (at('}')) {
         ++pos;
-        return to_any0(mem::DictMut(mem::Shelf::Default).freeze());
+        return value_op_this_suffix(to_any0(mem::DictMut(mem::Shelf::Default).freeze()));
     }
     if (starts_with_at("**")) return curly_unpacking_dict();
     if (at('*')) return curly_unpacking_set();
     const std::uint64_t start = pos;
-    auto first = value();
-    if (!first) return first;
+    Parsed v = value();
+    if (!v) return v;
+    const Any0_ key = *v;
     const NilOrigin origin = nil_origin_at(source, source.size(), start);
     whitespace();
-    if (at(':')) {
-        ++pos;
-        auto v = value();
-        if (!v) return v;
-        return dict_after_first(*first, origin, *v);
-    }
-    return set_after_first(*first, origin);
+    if (!at(':')) return set_after_first(key, origin);
+    ++pos;
+    v = value();
+    if (!v) return v;
+    return dict_after_first(key, origin, *v);
 }
 
 Parsed Parser::curly_unpacking_dict() {
@@ -262,7 +301,7 @@ Parsed Parser::curly_unpacking_dict() {
     auto v = value();
     if (!v) return v;
     auto d = v->narrow<Dict_>();
-    if (!d) return std::unexpected(std::string("Nuv dictionary unpacking expects a dictionary"));
+    if (!d) return failure("Nuv dictionary unpacking expects a dictionary");
     std::vector<DictEntry> entries;
     auto it = dict_items(*d);
     while (auto kv = it.next()) entries.push_back({kv->first, NilOrigin::Neither, kv->second});
@@ -273,8 +312,7 @@ Parsed Parser::curly_unpacking_set() {
     ++pos;
     auto v = value();
     if (!v) return v;
-    if (!v->narrow<Array_>() && !v->narrow<Set_>())
-        return std::unexpected(std::string("Nuv set unpacking expects an array, tuple, or set"));
+    if (!v->narrow<Array_>() && !v->narrow<Set_>()) return failure("Nuv set unpacking expects an array, tuple, or set");
     std::vector<SetElement> elements;
     for (const Any0_& e : elements_of_array_or_set(*v)) elements.push_back({e, NilOrigin::Neither});
     return set_after_values(std::move(elements));
@@ -286,48 +324,38 @@ Parsed Parser::dict_after_first(const Any0_& key, NilOrigin origin, const Any0_&
 
 Parsed Parser::dict_after_pairs(std::vector<DictEntry> initial) {
     // On the heap: this frame is on the stack once per nesting level.
-    auto owned = std::make_unique<DictBody>();
-    DictBody& body = *owned;
-    for (const DictEntry& e : initial) body.put(e.key, e.origin, e.value);
+    auto body = std::make_unique<DictBody>();
+    for (const DictEntry& e : initial) body->put(e.key, e.origin, e.value);
     initial = {};
-    constexpr std::string_view kEnd = "expected comma or closing brace in Nuv dictionary";
+    Parsed v;
     for (;;) {
         whitespace();
-        if (at('}')) {
-            ++pos;
-            break;
-        }
-        if (!at(',')) return std::unexpected(std::string(kEnd));
+        if (at('}')) break;
+        if (!at(',')) return failure("expected comma or closing brace in Nuv dictionary");
         ++pos;
         whitespace();
-        if (at('}')) {
-            ++pos;
-            break;
-        }
+        if (at('}')) break;
         if (starts_with_at("**")) {
             pos += 2;
-            auto v = value();
+            v = value();
             if (!v) return v;
-            auto d = v->narrow<Dict_>();
-            if (!d) return std::unexpected(std::string("Nuv dictionary unpacking expects a dictionary"));
-            auto it = dict_items(*d);
-            while (auto kv = it.next()) body.put(kv->first, NilOrigin::Neither, kv->second);
+            if (!body->put_all(*v)) return failure("Nuv dictionary unpacking expects a dictionary");
             continue;
         }
         const std::uint64_t start = pos;
-        auto key = value();
-        if (!key) return key;
+        v = value();
+        if (!v) return v;
+        const Any0_ key = *v;
         const NilOrigin origin = nil_origin_at(source, source.size(), start);
         whitespace();
-        if (!at(':')) return std::unexpected(std::string("expected colon in Nuv dictionary"));
+        if (!at(':')) return failure("expected colon in Nuv dictionary");
         ++pos;
-        auto v = value();
+        v = value();
         if (!v) return v;
-        body.put(*key, origin, *v);
+        body->put(key, origin, *v);
     }
-    mem::DictMut_ b = mem::DictMut(mem::Shelf::Default);
-    for (const DictEntry& e : body.entries) b = std::move(b).insert(e.key, e.value);
-    return to_any0(std::move(b).freeze());
+    ++pos;
+    return value_op_this_suffix(body->build());
 }
 
 Parsed Parser::set_after_first(const Any0_& element, NilOrigin origin) {
@@ -335,49 +363,35 @@ Parsed Parser::set_after_first(const Any0_& element, NilOrigin origin) {
 }
 
 Parsed Parser::set_after_values(std::vector<SetElement> initial) {
-    auto owned = std::make_unique<SetBody>();
-    SetBody& body = *owned;
-    for (const SetElement& e : initial) body.put(e.element, e.origin);
+    auto body = std::make_unique<SetBody>();
+    for (const SetElement& e : initial) body->put(e.element, e.origin);
     initial = {};
-    constexpr std::string_view kEnd = "expected comma or closing brace in Nuv set";
+    Parsed e;
     for (;;) {
         whitespace();
-        if (at('}')) {
-            ++pos;
-            break;
-        }
-        if (!at(',')) return std::unexpected(std::string(kEnd));
+        if (at('}')) break;
+        if (!at(',')) return failure("expected comma or closing brace in Nuv set");
         ++pos;
         whitespace();
-        if (at('}')) {
-            ++pos;
-            break;
-        }
-        if (at('*')) {
-            ++pos;
-            auto v = value();
-            if (!v) return v;
-            if (!v->narrow<Array_>() && !v->narrow<Set_>())
-                return std::unexpected(std::string("Nuv set unpacking expects an array, tuple, or set"));
-            for (const Any0_& e : elements_of_array_or_set(*v)) body.put(e, NilOrigin::Neither);
-            continue;
-        }
+        if (at('}')) break;
+        const bool unpacking = at('*');
+        if (unpacking) ++pos;
         const std::uint64_t start = pos;
-        auto e = value();
+        e = value();
         if (!e) return e;
-        body.put(*e, nil_origin_at(source, source.size(), start));
+        if (!unpacking) body->put(*e, nil_origin_at(source, source.size(), start));
+        else if (!body->put_all(*e)) return failure("Nuv set unpacking expects an array, tuple, or set");
     }
-    mem::SetMut_ b = mem::SetMut(mem::Shelf::Default);
-    for (const SetElement& e : body.elements) b = std::move(b).insert(e.element);
-    return to_any0(std::move(b).freeze());
+    ++pos;
+    return value_op_this_suffix(body->build());
 }
 
 Parsed Parser::empty_set() {
     pos += 3;
-    if (!at('(')) return std::unexpected(std::string("expected opening parenthesis after Nuv set"));
+    if (!at('(')) return failure("expected opening parenthesis after Nuv set");
     ++pos;
     whitespace();
-    if (!at(')')) return std::unexpected(std::string("expected closing parenthesis after Nuv set"));
+    if (!at(')')) return failure("expected closing parenthesis after Nuv set");
     ++pos;
     return to_any0(mem::SetMut(mem::Shelf::Default).freeze());
 }

@@ -199,44 +199,44 @@ Parsed Parser::unary_minus(const Any0_& x) {
 }
 
 Parsed Parser::value() {
-    if (auto deep = enter_level()) return std::unexpected(std::move(*deep));
-    struct Leave {
-        Parser& p;
-        ~Leave() { p.leave_level(); }
-    } leave{*this};
-
+    if (!enter_level()) return too_deep();
     const std::uint64_t start = pos, start_hazard = hazard_cursor;
     whitespace();
+    // One result object for every path: this frame is on the stack once per nesting level.
+    Parsed r;
     if (keyword_at("not")) {
         pos = start;
         hazard_cursor = start_hazard;
-        return conditional_expression();
-    }
-    const std::uint64_t atom_start = pos;
-    Parsed a = atom();
-    auto through_ladder = [&]() {
-        memo_.armed = true;
-        memo_.start = atom_start;
-        memo_.end = pos;
-        memo_.hazard_cursor = hazard_cursor;
-        memo_.outcome = std::move(a);
-        pos = start;
-        hazard_cursor = start_hazard;
-        return conditional_expression();
-    };
-    if (!a) return through_ladder();
-    const std::uint64_t end = pos;
-    if (!at_end() && std::strchr(")],:}", source[pos]) != nullptr) return a;
-    whitespace();
-    if (!at_end()) {
-        const char c = source[pos];
-        if (std::strchr("!%&*+-/<=>|", c) != nullptr || keyword_at("if") || keyword_at("and") || keyword_at("or")) {
-            pos = end;
-            return through_ladder();
+        r = conditional_expression();
+    } else {
+        const std::uint64_t atom_start = pos;
+        r = atom();
+        if (!r || operator_follows()) {
+            memo_.armed = true;
+            memo_.start = atom_start;
+            memo_.end = pos;
+            memo_.hazard_cursor = hazard_cursor;
+            memo_.outcome = std::move(r);
+            pos = start;
+            hazard_cursor = start_hazard;
+            r = conditional_expression();
         }
     }
+    leave_level();
+    return r;
+}
+
+bool Parser::operator_follows() noexcept {
+    if (at_end() || std::strchr(")],:}", source[pos]) != nullptr) return false;
+    const std::uint64_t end = pos;
+    whitespace();
+    bool follows = false;
+    if (!at_end()) {
+        const char c = source[pos];
+        follows = std::strchr("!%&*+-/<=>|", c) != nullptr || keyword_at("if") || keyword_at("and") || keyword_at("or");
+    }
     pos = end;
-    return a;
+    return follows;
 }
 
 Parsed Parser::conditional_expression() {

@@ -102,6 +102,7 @@ public:
     // ---- atoms (atom.cpp) ----
     Parsed atom();
     [[gnu::noinline]] Parsed atom_scalar();
+    [[gnu::cold, gnu::noinline]] Parsed unsupported_value() const;
 
     // ---- containers (containers.cpp) ----
     Parsed tuple();
@@ -161,14 +162,18 @@ public:
     bool at(char c) const noexcept { return pos < source.size() && source[pos] == c; }
     bool at_end() const noexcept { return pos >= source.size(); }
 
-private:
-    friend struct DepthGuard;
     // The index of the first hazard at or after `offset`.
     std::size_t first_hazard_at_or_after(std::uint64_t offset) const noexcept;
-    // Whether one more nesting level may be entered at `pos`; the failure message otherwise.
-    std::optional<std::string> enter_level();
+
+private:
+    // Enters one more nesting level; false when that would pass the bound or the stack's end.
+    bool enter_level() noexcept;
+    // The failure of a level refused at `pos`.
+    [[gnu::cold, gnu::noinline]] Parsed too_deep() const;
     void leave_level() noexcept { --depth_; }
     Parsed nested(Parsed (Parser::*production)());
+    // After an atom: whether an operator follows it, so that the ladder must read the text again.
+    bool operator_follows() noexcept;
     Parsed unary_minus(const Any0_& operand);
 
     std::size_t depth_ = 0;
@@ -190,6 +195,10 @@ private:
 
 // The six descriptor bytes of a value-hash kind name ("Int", "PngImage", ...); none for other names.
 std::optional<std::array<std::uint8_t, 6>> hash_type(std::string_view name) noexcept;
+
+// A failure message as a production's result. Out of line: a message built in place takes a slot
+// in the frame of every production on the nesting path.
+[[gnu::cold, gnu::noinline]] Parsed failure(std::string_view message);
 
 // Whether a value is truthy for conditionals, "or", "and", "not" and comparison chains.
 std::expected<bool, std::string> truthy(const Any0_& v);

@@ -96,18 +96,19 @@ bool Parser::indented_start() const noexcept {
     return indented;
 }
 
-std::optional<std::string> Parser::enter_level() {
-    ++depth_;
+bool Parser::enter_level() noexcept {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (depth_ > kMaxNuvDepth || here < stack_floor_) {
-        --depth_;
-        return "Nuv nesting too deep at byte " + std::to_string(pos);
-    }
-    return std::nullopt;
+    if (depth_ >= kMaxNuvDepth || here < stack_floor_) return false;
+    ++depth_;
+    return true;
 }
 
+Parsed Parser::too_deep() const { return std::unexpected("Nuv nesting too deep at byte " + std::to_string(pos)); }
+
+Parsed failure(std::string_view message) { return std::unexpected(std::string(message)); }
+
 Parsed Parser::nested(Parsed (Parser::*production)()) {
-    if (auto deep = enter_level()) return std::unexpected(std::move(*deep));
+    if (!enter_level()) return too_deep();
     Parsed r = (this->*production)();
     leave_level();
     return r;

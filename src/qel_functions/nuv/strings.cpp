@@ -164,6 +164,10 @@ std::expected<std::size_t, std::string> bytes_escape(std::string_view s, std::si
 }  // namespace
 
 std::size_t Parser::first_hazard_at_or_after(std::uint64_t offset) const noexcept {
+    // Literals are mostly read in order: the cursor left by the last one is usually the answer.
+    const std::size_t c = hazard_cursor;
+    const std::size_t n = string_hazards.size();
+    if (c <= n && (c == n || string_hazards[c] >= offset) && (c == 0 || string_hazards[c - 1] < offset)) return c;
     return static_cast<std::size_t>(std::lower_bound(string_hazards.begin(), string_hazards.end(), offset) -
                                     string_hazards.begin());
 }
@@ -196,7 +200,7 @@ static ParsedText escaping_literal(Parser& p, const EscapingKind& kind) {
         return std::nullopt;
     };
 
-    std::size_t i = std::lower_bound(p.string_hazards.begin(), p.string_hazards.end(), content_start) - p.string_hazards.begin();
+    std::size_t i = p.first_hazard_at_or_after(content_start);
     for (;;) {
         if (i >= p.string_hazards.size()) return std::unexpected(std::string(kind.unterminated));
         const std::size_t h = p.string_hazards[i];
