@@ -38,6 +38,8 @@ Dict3Extent dict3_extent(const std::uint8_t* p) {
     if (total < 18) panic(fmt::format("Dict3 of {} bytes is shorter than its 18-byte header", total));
     const std::uint8_t bits = p[16], width = p[17];
     if (bits > kDict3MaxHashBits) panic(fmt::format("Dict3 has {} hash bits, more than {}", bits, kDict3MaxHashBits));
+    // A slot value is an offset of at most eight bytes.
+    if (width > kDict3MaxSlotWidth) panic(fmt::format("Dict3 slots of {} bytes are wider than {}", width, kDict3MaxSlotWidth));
     const std::uint64_t list = std::uint64_t{width} << bits;
     if (list > total - 18)
         panic(fmt::format("Dict3 lookup list of {} bytes runs past its size of {} bytes", list, total));

@@ -40,6 +40,7 @@ TEST_F(Descriptions, Dict3ThatDoesNotHoldItsParts) {
         {hex("52031100000000000000000000000000"), "Dict3 of 17 bytes is shorter than its 18-byte header"},
         {dict3("14", "0201", "ffff"), "Dict3 lookup list of 4 bytes runs past its size of 20 bytes"},
         {dict3("1f", "1f01", ""), "Dict3 has 31 hash bits, more than 30"},
+        {dict3("1f", "0009", ""), "Dict3 slots of 9 bytes are wider than 8"},
         {dict3("19", "0201", "ffff00ff110561"), "Dict3 item at offset 22 extends beyond its size of 25 bytes"},
         {dict3("18", "0201", "ffffffff0201"), "invalid SpaceU8 block size: 1"},
         {dict3("1f", "0201", "ffffffff030800000000000000"), "invalid SpaceU64 block size: 8"},

@@ -112,7 +112,7 @@ TEST_F(ValidationChecks, ShortFormWalkRules) {
     struct Case { std::string bytes; std::string expected; };
     const Case cases[] = {
         {"2800", "Nil"},
-        {"29", "InvalidHeaderCode: expected Array1 header code 0x28, got 0x29"},
+        {"2900", "InvalidHeaderCode: expected Array1 header code 0x28, got 0x29"},
         // A filler block between elements is skipped; one running past the payload is out of bounds.
         {"28070203004f014f02", "Nil"},
         {"2803020500", "ElementExceedsBounds: element at offset 0 with size 5 would extend beyond data section (size 3)"},
