@@ -40,8 +40,7 @@ Dict_ dict_argument(PyObject* obj) {
 
 PyRef optional_value(const std::optional<Any0_>& v) { return v ? into_py(*v) : PyRef::borrow(Py_None); }
 
-std::uint64_t local_id_argument(PyObject* self_unused, PyObject* args, PyObject* kwargs, const char* method) {
-    (void)self_unused;
+std::uint64_t local_id_argument(PyObject* args, PyObject* kwargs, const char* method) {
     static constexpr const char* kParams[] = {"local_id"};
     CallArguments a = bind_arguments(method, kParams, args, kwargs);
     return ok_or_raise(et::parse_non_negative_u64(value_argument(a[0]), "local id"));
@@ -135,12 +134,12 @@ PyRef local_ids(PyObject* self, PyObject*) {
 }
 
 PyRef get(PyObject* self, PyObject* args, PyObject* kwargs) {
-    const std::uint64_t id = local_id_argument(self, args, kwargs, "get");
+    const std::uint64_t id = local_id_argument(args, kwargs, "get");
     return optional_value(ok_or_raise(et::get_local(table_of(self), id)));
 }
 
 PyRef identity(PyObject* self, PyObject* args, PyObject* kwargs) {
-    const std::uint64_t id = local_id_argument(self, args, kwargs, "identity");
+    const std::uint64_t id = local_id_argument(args, kwargs, "identity");
     return optional_value(ok_or_raise(et::identity_local(table_of(self), id)));
 }
 

@@ -146,6 +146,26 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
     set_pending_fx_stand_in(before);
 }
 
+std::optional<Any0_> query_stand_in(std::string_view name, const FXInstance_&) {
+    if (name == "QueryDB") return layout_types::int64_value(42);
+    return std::nullopt;
+}
+
+TEST(FxHandlerTable, APendingEntryAsksTheStandInFirst) {
+    const PendingFxStandIn before = set_pending_fx_stand_in(&query_stand_in);
+    EXPECT_EQ(run_fx_instance(no_fields("QueryDB")).repr(), "42");
+    // A name the stand-in declines, and every entry once it is gone, stay unbuilt.
+    for (const char* name : {"UpdateDB", "QueryDB"}) {
+        if (std::string_view(name) == "QueryDB") set_pending_fx_stand_in(before);
+        try {
+            run_fx_instance(no_fields(name));
+            ADD_FAILURE() << name << " did not panic";
+        } catch (const Panic& p) {
+            EXPECT_EQ(p.message(), "not yet implemented") << name;
+        }
+    }
+}
+
 TEST(FxHandlerTable, RenamedEntriesReachTheirHandlersAndDeclaredOnesDoNot) {
     auto state_of = [](std::string_view name) {
         for (const auto& e : builtin_fx_entries())
