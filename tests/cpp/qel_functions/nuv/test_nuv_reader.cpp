@@ -3,7 +3,13 @@
 #include <string>
 
 #include "../../test_values.hpp"
+#include <cstring>
+
 #include "kit/panic.hpp"
+#include "layout_types/expression_nodes.hpp"
+#include "layout_types/layout_handles_generated.hpp"
+#include "layout_types/pipeline_values.hpp"
+#include "layout_types/uids.hpp"
 #include "qel_functions/nuv/parser.hpp"
 
 using namespace test_values;
@@ -52,4 +58,56 @@ TEST(NuvReader, HazardsAreFoundAcrossBlockBoundaries) {
         const std::string expected = std::string(lead, 'x') + "\\'\"" + std::string(lead % 7, 'y') + "\n";
         EXPECT_EQ(bytes_of(*v), bytes_of(nuv::Parser::materialize_string(expected))) << text;
     }
+}
+
+namespace {
+
+namespace lt = qel::layout_types;
+namespace en = qel::layout_types::expression_nodes;
+
+lt::QelOpEmptyUID_ first_op() {
+    lt::QelOpEmptyUID_ op;
+    op.bytes[0] = 24;
+    const auto uid = lt::SnapshotUID_::new_("🧊-05f9b2037381e6fd82ae-547665765756754367657671").value().bytes;
+    std::memcpy(op.bytes.data() + 1, uid.data(), 22);
+    return op;
+}
+
+}  // namespace
+
+TEST(NuvReader, TopLevelChainsAndBareQelOpsAreCollected) {
+    nuv::Parser p("", false);
+    const lt::Any0_ op = lt::Any0_::from(first_op());
+    const lt::Any0_ terms[] = {op, op};
+    auto collected = p.collect_top_level(lt::Any0_::from(lt::qelop_chain_new(terms)));
+    ASSERT_TRUE(collected.has_value());
+    ASSERT_EQ(collected->variant(), lt::Any0Variant::CollectingOp);
+    // The chain's terms as one array, then the Nil terminal marker.
+    const auto parts = lt::sequence_elements(collected->ptr_to_data().value());
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].narrow<lt::Array_>()->length(), 2u);
+    EXPECT_EQ(parts[1].variant(), lt::Any0Variant::Nil);
+
+    // A bare op is called without arguments; its partial application is collected the same way.
+    auto bare = p.collect_top_level(op);
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->variant(), lt::Any0Variant::CollectingOp);
+
+    // Other values are the result unchanged.
+    auto plain = nuv::read_nuv("[1]", false);
+    EXPECT_EQ(bytes_of(*p.collect_top_level(*plain)), bytes_of(*plain));
+}
+
+TEST(NuvReader, TopLevelZExpressionPipesIntoTheBareCollect) {
+    nuv::Parser p("", false);
+    const lt::Any0_ z = lt::qel_value_from_pointer_no_copy(en::write_expression(61, en::node_token(en::Node::Z), {}));
+    auto collected = p.collect_top_level(z);
+    ASSERT_TRUE(collected.has_value());
+    ASSERT_EQ(collected->variant(), lt::Any0Variant::ZExpression);
+    const lt::Any0_ root = en::root_at(collected->ptr_to_data().value());
+    EXPECT_TRUE(en::is_node(root, en::Node::Pipe));
+    EXPECT_TRUE(en::is_node(*en::field_of(root, "lhs"), en::Node::Z));
+    const lt::Any0_ rhs = *en::field_of(root, "rhs");
+    ASSERT_TRUE(en::is_node(rhs, en::Node::Value));
+    EXPECT_EQ(en::field_of(rhs, "value")->variant(), lt::Any0Variant::CollectingOp);
 }
