@@ -155,3 +155,15 @@ def test_copy_is_byte_for_byte():
         c = COPY(d)
         assert type(c) is type(d) and b(c) == b(d)
     assert b(COPY(qel.Dict1_({}))) == bytes([36, 0])
+
+
+def test_graph1_block_listing():
+    person = qel.EntityType_("7f7e33d836")
+    g = qel.Graph1_([qel.EntityUid_(person, "🍃-" + "01" * 10)])
+    listing = op("88527fc3578908307c05")(g)
+    node, edges = listing[41], listing[57]
+    assert str(node["type"]) == "EntityNode" and str(node["val"]).startswith("GraphRef('🗿-")
+    # An entity node's size is unsigned, any other block's signed.
+    assert b(node["size"]) == b(qel.UInt64_(16)) and b(edges["size"]) == b(qel.Int64_(21))
+    assert str(edges["note"]) == "todo"
+    assert str(edges["repr"]).endswith(", offset=16, bytes=[101, 3" + ", 0" * 19 + "])")

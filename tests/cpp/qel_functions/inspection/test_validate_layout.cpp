@@ -108,6 +108,16 @@ TEST_F(ValidationChecks, ContainerSizeHeaderAndBoundRules) {
     }
 }
 
+// The dict checks look at the handle first: a value held inline, or no address at all.
+TEST_F(ValidationChecks, DictHandleMustPointAtTheValue) {
+    Dict1_ inline_held = Dict1_::at(nullptr);
+    inline_held.bytes[0] = 36;
+    EXPECT_EQ(outcome(ins::validate_dict1(inline_held)),
+              "InvalidWrapperHeader: Dict1 wrapper must use StoredElsewhere header (0xff), got 0x24");
+    EXPECT_EQ(outcome(ins::validate_dict2(Dict2_::at(nullptr))),
+              "NullPointer: Dict2 wrapper contains null pointer - cannot access actual dict data");
+}
+
 TEST_F(ValidationChecks, ShortFormWalkRules) {
     struct Case { std::string bytes; std::string expected; };
     const Case cases[] = {
