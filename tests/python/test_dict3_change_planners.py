@@ -132,6 +132,27 @@ def test_set_rebuilds_when_the_appended_offset_would_read_as_a_marker():
     assert int(rebuilt[1]) == len(N) - len(b(d254))
 
 
+def data_header(patch):
+    """The layout header of a "MemWrite"'s data (the last field of the entity)."""
+    data = bytes(patch.data)
+    whole = b(patch)
+    for header, length_bytes in ((20, 1), (21, 2), (22, 8)):
+        if len(data) < 256 ** length_bytes and \
+                whole.endswith(bytes([header]) + len(data).to_bytes(length_bytes, "little") + data):
+            return header
+
+
+def test_data_length_forms():
+    # The insert planner writes whole pairs short or long; other writers take the form that fits.
+    d = qel.Dict3_({"a": U(1), "b": U(2)})
+    appended = SET(d, "a", "z" * 300)
+    assert data_header(appended[0][1]) == 22
+    grown = apply(d, appended)
+    removed = REMOVE(grown, ["a"])
+    assert len(bytes(removed[0][0].data)) == 306 and data_header(removed[0][0]) == 21
+    assert data_header(SET(d, "a", "z" * 200)[0][1]) == 20
+
+
 def test_absent_key_rebuild_that_shrinks_zeroes_the_old_tail():
     d = qel.Dict3_({f"k{i}": U(i) for i in range(5)})
     for i in range(5):

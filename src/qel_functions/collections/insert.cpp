@@ -12,6 +12,7 @@
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/dict3.hpp"
 #include "qel_functions/collections/to_dict3.hpp"
+#include "qel_functions/dict3_changes/dict3_changes.hpp"
 #include "various/equality.hpp"
 #include "various/memory/builders.hpp"
 
@@ -26,24 +27,6 @@ std::uint64_t read_le(const std::uint8_t* p, unsigned width) {
     std::uint64_t v = 0;
     for (unsigned i = 0; i < width; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
     return v;
-}
-
-// The in-place plan binds a new key only: it neither replaces an existing pair nor grows the
-// lookup list. It is used when the key is absent, the table stays under seven tenths full, and
-// the new pair's offset fits a slot without reading as an empty or deleted one.
-bool plannable_in_place(const Dict3_& d, const Any0_& key) {
-    const std::uint8_t* p = d.ptr();
-    const std::uint64_t total = read_le(p + 2, 8);
-    const std::uint64_t keys = read_le(p + 10, 6);
-    const unsigned bits = p[16] & 0x3F;
-    const unsigned width = p[17];
-    if (width == 0 || width > kDict3MaxSlotWidth || bits > kDict3MaxHashBits) return false;
-    const std::uint64_t slots = std::uint64_t{1} << bits;
-    if (total < 18 || (total - 18) / width < slots) return false;
-    if (7 * slots < 10 * (keys + 1)) return false;
-    const std::uint64_t pair_offset = total - (18 + width * slots);
-    if (width < 8 && pair_offset >= (std::uint64_t{1} << (8 * width)) - 2) return false;
-    return !d.get(key).has_value();
 }
 
 [[noreturn]] void unreachable() { panic("internal error: entered unreachable code"); }
@@ -108,31 +91,22 @@ Dict_ insert_dict(const Dict_& d, const Dict_& keys_values) {
 }
 
 Dict3_ insert_into_dict3(const Dict3_& d, const Any0_& key, const Any0_& value) {
-    if (!plannable_in_place(d, key)) {
-        // A present key keeps its place in the rebuilt pairs; a full table gets a larger one.
-        const Dict_ as_dict = *Any0_::from(d).narrow<Dict_>();
-        return to_dict3(insert_pair(as_dict, key, value), 0, 0, 0);
-    }
-    const Array_ plan = plan_dict3_insert_in_place(d, key, value);
-    ArrayIterator it = plan.into_iter();
-    const auto patches_value = it.next();
-    const auto growth_value = it.next();
-    if (!patches_value || !growth_value || it.next()) unreachable();
-    const auto patches = patches_value->narrow<Array_>();
-    const auto growth_number = growth_value->as<UInt64_>();
-    if (!patches || !growth_number) unreachable();
-    std::uint64_t growth;
-    std::memcpy(&growth, growth_value->to_bytes().data() + 1, 8);
+    // The planner the dictionary databases use: a present key is set where it stands, a new one
+    // appended or the dict rebuilt larger, so the copy ends as the database's region would.
+    const dict3_changes::Dict3Plan plan = dict3_changes::plan_insert_or_update(d, key, value);
+    auto patch_builder = mem::ArrayMut(mem::Shelf::Default);
+    for (const Any0_& patch : plan.patches) patch_builder = std::move(patch_builder).append(patch);
+    const Array_ patches = std::move(patch_builder).freeze();
 
     const std::uint64_t total = read_le(d.ptr() + 2, 8);
     mem::BufferControl bc = mem::get_buffer_control(mem::Shelf::Default);
     bc = mem::write_raw(bc, ValueBytes(d.ptr(), total));
-    const std::vector<std::uint8_t> room(growth, 0);
+    const std::vector<std::uint8_t> room = dict3_changes::space_block(plan.growth);
     bc = mem::write_raw(bc, ValueBytes(room));
     mem::finalize_allocation(bc);
     auto* copy = reinterpret_cast<std::uint8_t*>(bc.start);
-    auto applied = fx::memory_operations::unsafe_apply_mem_patches(std::span<std::uint8_t>(copy, total + growth), false,
-                                                                   *patches);
+    auto applied = fx::memory_operations::unsafe_apply_mem_patches(std::span<std::uint8_t>(copy, total + plan.growth),
+                                                                   false, patches);
     if (!applied) unreachable();
     return Dict3_::at(copy);
 }

@@ -15,8 +15,8 @@ layout_types::Dict_ insert_pair(const layout_types::Dict_& d, const layout_types
 // the key of `d`, then the other pairs of `keys_values` in order.
 layout_types::Dict_ insert_dict(const layout_types::Dict_& d, const layout_types::Dict_& keys_values);
 
-// `d` with `key` bound to `value`, still a Dict3: patched in a copy when the lookup list has room
-// and the key is new, rebuilt otherwise.
+// `d` with `key` bound to `value`, still a Dict3: a copy patched as the insert-or-update planner
+// plans it (set in place, appended, inserted into a free slot, or rebuilt larger).
 layout_types::Dict3_ insert_into_dict3(const layout_types::Dict3_& d, const layout_types::Any0_& key,
                                        const layout_types::Any0_& value);
 

@@ -115,6 +115,8 @@ std::optional<KeyPlace> locate_key(const Dict3Fields& d, const Any0_& key) {
         if (o >= region)
             panic(fmt::format("Dict3: slot {} points at offset {}, past the end of the {}-byte pair region", i, o,
                               region));
+        if (size_of_qelvalue_at_ptr(d.p + d.pairs + o) > region - o)
+            panic(fmt::format("Dict3: the key that slot {} points at runs past the total size {}", i, d.total));
         const Any0_ stored = qel_value_from_pointer_no_copy(d.p + d.pairs + o);
         bool found = various::lookup_key_equal(stored, key);
         if (!found && is_contiguous_array(stored)) {
