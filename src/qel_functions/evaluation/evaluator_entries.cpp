@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "kit/panic.hpp"
+#include "various/expression_evaluator/expression_evaluator.hpp"
 #include "various/pending_services.hpp"
 
 namespace qel::qel_functions::evaluation {
@@ -13,8 +14,9 @@ constexpr int kMaxForcings = 100;
 
 EvaluatorEntries defaults() {
     EvaluatorEntries e;
-    e.evaluate_expression = [](const lt::Entity_&, const ExpressionBindings&) -> std::expected<lt::Any0_, std::string> {
-        return std::unexpected(std::string("not yet implemented: evaluate_expression"));
+    e.evaluate_expression = [](const lt::Entity_& expression,
+                               const ExpressionBindings& bindings) -> std::expected<lt::Any0_, std::string> {
+        return various::expression_evaluator::evaluate_expression(expression, bindings);
     };
     e.prepare_callable_bindings = [](std::string_view, std::string_view, const lt::Entity_&, const lt::Array_&,
                                      const lt::Dict_&) -> std::expected<ExpressionBindings, ErrorValue> {

@@ -4,10 +4,10 @@
 // callable's parameters, specialising a lambda, running a simple method, and the two questions
 // whether a simple method's arguments are complete.
 //
-// The evaluator itself is built elsewhere; it installs its entries here, and tests install
-// doubles. Until then the entries answer "not yet implemented": the text-failing ones
-// (`evaluate_expression`, `specialize_lambda_entity`) as their failure text, so a lambda keeps
-// the entity it was made from; the others, whose failures are error values, stop with the panic.
+// `evaluate_expression` is the evaluator's own (various/expression_evaluator); tests install
+// doubles. The entries whose steps are not built yet answer "not yet implemented":
+// `specialize_lambda_entity` as its failure text, so a lambda keeps the entity it was made from;
+// the others, whose failures are error values, stop with the panic.
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -17,27 +17,14 @@
 #include <vector>
 
 #include "layout_types/any0.hpp"
+#include "various/expression_evaluator/expression_bindings.hpp"
 
 namespace qel::qel_functions::evaluation {
 
 namespace lt = layout_types;
 
-// A variable environment: names bound to values, later bindings of a name shadowing earlier ones.
-class ExpressionBindings {
-public:
-    static ExpressionBindings new_() { return {}; }
-    void bind_name(std::string_view name, const lt::Any0_& value) { names_.emplace_back(std::string(name), value); }
-    // The latest value bound to the name.
-    std::optional<lt::Any0_> lookup(std::string_view name) const {
-        for (auto it = names_.rbegin(); it != names_.rend(); ++it)
-            if (it->first == name) return it->second;
-        return std::nullopt;
-    }
-    const std::vector<std::pair<std::string, lt::Any0_>>& names() const noexcept { return names_; }
-
-private:
-    std::vector<std::pair<std::string, lt::Any0_>> names_;
-};
+// The evaluator's environment (frames of names, a shared scope map, exact-node bindings).
+using ExpressionBindings = various::expression_evaluator::ExpressionBindings;
 
 // With validate the evaluator checks each argument against its parameter's declared type; with
 // prevalidated the caller has established that already.

@@ -10,6 +10,9 @@
 #include "fx/type_store_manager/entity_type_encoding.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/container_walkers.hpp"
+#include "qel_functions/sequences/nth.hpp"
+#include "various/equality.hpp"
 #include "layout_types/py_slice.hpp"
 #include "union_types/type_bytes.hpp"
 #include "union_types/type_string.hpp"
@@ -77,6 +80,17 @@ Any0_ evaluation_error(std::string_view what) {
     return Any0_::from(mem::build_error_without_uid("EvaluationError", "what", what));
 }
 
+Any0_ dict_get_item(const layout_types::Dict_& dict, const Any0_& key) {
+    if (key.as<layout_types::PySlice_>())
+        return evaluation_error("Slicing is not supported for container value: " +
+                                layout_types::debug_form(layout_types::to_any0(dict)));
+    layout_types::IteratorItemsDict1 items = dict.items();
+    while (auto item = items.next())
+        if (various::semantic_equal(item->first, key)) return item->second;
+    return Any0_::from(mem::build_error_without_uid(
+        "KeyNotFound", [&](mem::DictMut_ d) { return std::move(d).insert(std::string_view("key"), key); }));
+}
+
 std::expected<Any0_, std::string> get_item(const Any0_& collection, const Any0_& key) {
     if (auto slice = key.as<layout_types::PySlice_>()) {
         // A slice that cannot be applied comes back as an error value, not a failure.
@@ -84,6 +98,7 @@ std::expected<Any0_, std::string> get_item(const Any0_& collection, const Any0_&
         if (!sliced) return evaluation_error(sliced.error());
         return *sliced;
     }
+    if (auto dict = collection.narrow<layout_types::Dict_>()) return dict_get_item(*dict, key);
     auto text = collection.narrow<layout_types::String_>();
     auto blob = collection.narrow<layout_types::Bytes_>();
     if (text || blob) {
@@ -99,6 +114,13 @@ std::expected<Any0_, std::string> get_item(const Any0_& collection, const Any0_&
             return Any0_::from(*layout_types::BytesShort_::new_(one));
         }
     }
+    if (auto array = collection.narrow<layout_types::Array_>()) {
+        if (key.to_Int()) {
+            auto index = integer_key(key);
+            return sequences::nth(*array, *index);
+        }
+    }
+    if (collection.as<layout_types::EntityType_>()) panic("not yet implemented");
     return evaluation_error("get_item is not implemented for the given types: " + layout_types::debug_form(collection) +
                             ", " + layout_types::debug_form(key));
 }

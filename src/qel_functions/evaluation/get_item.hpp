@@ -33,12 +33,18 @@ namespace qel::qel_functions::evaluation {
 // The "EvaluationError" error value whose "what" is the text.
 layout_types::Any0_ evaluation_error(std::string_view what);
 
+// A dict's value under a key semantically equal to `key`, else "KeyNotFound" (field "key"); a
+// slice key is the "EvaluationError" value "Slicing is not supported for container value: ...".
+layout_types::Any0_ dict_get_item(const layout_types::Dict_& dict, const layout_types::Any0_& key);
+
 // The evaluator's item access. A slice value as key slices any value `slice_value` takes (its
 // failure text becomes the "EvaluationError" value); on strings and byte strings an integer key
 // of any width gives the code point (a string) or the byte (a one-byte byte string) at that
 // index, a negative index counting from the end; any other pair gives the "EvaluationError" value
 // "get_item is not implemented for the given types: <value>, <key>". An integer index outside the
 // text or the bytes ends the access with the failure text.
+// Arrays with an integer key give the element (outside the array the element access panics);
+// dicts look the key up (`dict_get_item`).
 std::expected<layout_types::Any0_, std::string> get_item(const layout_types::Any0_& collection,
                                                          const layout_types::Any0_& key);
 

@@ -7,6 +7,7 @@
 #include "fx/codebase_manager/pipeline_values.hpp"
 #include "kit/panic.hpp"
 #include "qel_functions/evaluation/get_item.hpp"
+#include "qel_functions/evaluation/pipe_operator.hpp"
 #include "layout_types/errors.hpp"
 #include "layout_types/pipeline_values.hpp"
 #include "layout_types/text_forms.hpp"
@@ -35,38 +36,16 @@ QelOpChain_ prepare_pipeline_stage(const QelOp_& op) {
     const Array_ args = mem::ArrayMut(mem::Shelf::Default).freeze();
     const Dict_ kwargs = mem::DictMut(mem::Shelf::Default).freeze();
     auto chain = cm::prepare_qelop_for_pipeline(op, args, kwargs);
-    if (!chain) panic(chain.error());
+    if (!chain)
+        panic(fmt::format("pipe_operator could not prepare {} as a pipeline stage: {}", debug_form(to_any0(op)),
+                          chain.error()));
     return *chain;
 }
 
-namespace {
-QelOpChain_ stages_chain(const CollectingOp_& op) {
-    auto stages = collecting_op_stages(op);
-    if (!stages) panic(stages.error());
-    std::vector<Any0_> terms;
-    ArrayIterator it = stages->into_iter();
-    while (auto t = it.next()) terms.push_back(*t);
-    return qelop_chain_new(terms);
-}
-}  // namespace
-
 Any0_ pipe_lazy_value_into_collecting_op(const LazyValue_& lazy, const CollectingOp_& op) {
-    const QelOpChain_ stages = stages_chain(op);
-    LazyValue_ whole = lazy;
-    if (qelop_chain_nth(stages, 0)) {
-        auto extended = cm::combine_lazyval_qelopchain(lazy, stages);
-        if (!extended) return evaluation_error(extended.error());
-        whole = *extended;
-    }
-    auto result = various::evaluate_lazy_value(whole);
-    if (!result) return evaluation_error(result.error());
-    return *result;
+    return pipe_force_lazy(lazy, op);
 }
 
-Any0_ pipe_value_into_collecting_op(const Any0_& value, const CollectingOp_& op) {
-    auto result = cm::apply_qelop_chain(stages_chain(op), value);
-    if (!result) return evaluation_error(result.error());
-    return *result;
-}
+Any0_ pipe_value_into_collecting_op(const Any0_& value, const CollectingOp_& op) { return pipe_run_now(value, op); }
 
 }  // namespace qel::qel_functions::evaluation
