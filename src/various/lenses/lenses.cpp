@@ -145,6 +145,9 @@ template <class Form, class Rebuild>
 std::expected<Form, ErrorWithoutUID_> update_in_form(const Form& record, std::span<const std::string_view> path,
                                                      const FieldUpdate& f, Rebuild&& rebuild) {
     if (path.empty()) return std::unexpected(lens_error("Path cannot be empty"));
+    // Each name of the path is one level of recursion here; a path from outside may be longer
+    // than the stack allows.
+    if (path.size() > 1000) panic("maximum nesting depth of 1000 exceeded while evaluating an expression");
     const KeyedItems items = gather(record.inner_fields_from_uncounted_reference());
     if (path.size() == 1) {
         auto updated = update_field_direct_core(items, path[0], f);

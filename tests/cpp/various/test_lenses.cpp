@@ -7,6 +7,7 @@
 
 #include "../fx/type_store_manager/type_store_fixture.hpp"
 #include "../test_values.hpp"
+#include "kit/panic.hpp"
 #include "layout_types/entity_fields.hpp"
 
 using namespace qel::layout_types;
@@ -121,6 +122,16 @@ TEST_F(Lenses, UpdateInErrors) {
         EntityUnidentifiedFields_::at(pool(cat({{44}, kToken, dict1({i32(1), i32(2), str_short("b"), bytes_short("q")})})).to_bytes().data());
     const std::string_view b[] = {"b"};
     EXPECT_EQ(error_fields(odd.update_in(b, shout()).error()), (Fields{{"description", "Field key is not a string"}}));
+    // A path longer than the recursion may go stops before descending; 1,000 names still walk.
+    const std::vector<std::string_view> deep(1001, "inner");
+    try {
+        (void)e.update_in(deep, shout());
+        ADD_FAILURE() << "a path of 1,001 names was walked";
+    } catch (const qel::Panic& p) {
+        EXPECT_STREQ(p.what(), "maximum nesting depth of 1000 exceeded while evaluating an expression");
+    }
+    const std::vector<std::string_view> limit(1000, "inner");
+    EXPECT_EQ(error_type_name(e.update_in(limit, shout()).error()), "LensFieldNotFound");
 }
 
 TEST_F(Lenses, InsertAndGet) {
