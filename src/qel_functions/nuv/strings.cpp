@@ -2,6 +2,7 @@
 // raw strings and byte strings. A literal's end is found by jumping between the hazard offsets
 // (quotes and backslashes) recorded once per text, never by scanning its content.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "qel_functions/nuv/parser.hpp"
@@ -347,6 +348,14 @@ Parsed Parser::concatenated_bytes(std::size_t prefix_length, bool raw) {
 }
 
 Any0_ Parser::materialize_string(std::string_view text) {
+    if (text.size() <= 255) {
+        // The short form written whole in one reservation, as the builder would leave it.
+        std::array<std::uint8_t, 257> encoded;
+        encoded[0] = 17;
+        encoded[1] = static_cast<std::uint8_t>(text.size());
+        std::memcpy(encoded.data() + 2, text.data(), text.size());
+        return qel_value_from_pointer_no_copy(copy_to_shelf({encoded.data(), text.size() + 2}));
+    }
     return to_any0(mem::StringMut(mem::Shelf::Default).push(text).freeze());
 }
 
