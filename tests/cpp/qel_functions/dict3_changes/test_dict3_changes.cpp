@@ -7,6 +7,7 @@
 #include "fx/memory_operations/memory_operations.hpp"
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/dict3.hpp"
 #include "qel_functions/dict3_changes/dict3_changes.hpp"
 #include "union_types/type_string.hpp"
 #include "various/memory/builders.hpp"
@@ -147,4 +148,18 @@ TEST(Dict3RemovalPlan, MovesKeysBackOverTombstonesButNeverBeforeTheirHome) {
     EXPECT_EQ(d.slot_of(b), 2u);  // back into the hole, over the tombstone
     EXPECT_EQ(d.slot_of(c), 1u);  // at home: the hole at 0 lies before it
     EXPECT_EQ(d.fields().keys, 2u);
+}
+
+TEST(Dict3KeyPlace, KeyHashesOfCompactedEncodings) {
+    // Stored dicts are shared with other processes: the hash, and so every slot, must not drift.
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {{0x4F, 0x01}, 0x091d0707b5b2abadull},
+        {{0x11, 0x03, 'a', 'b', 'c'}, 0x3974b36da27da7a3ull},
+        {{0x11, 0x0A, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0xc180f88993856bbcull},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qel::layout_types::dict3_hash_bytes(c.bytes), c.hash);
 }
