@@ -11,11 +11,14 @@
 #include "layout_types/text_forms.hpp"
 #include "qel_functions/evaluation/get_item.hpp"
 #include "qel_functions/evaluation/pipe_stages.hpp"
+#include "various/memory/allocator.hpp"
+#include "various/memory/moves.hpp"
 
 namespace qel::qel_functions::evaluation {
 
 using namespace layout_types;
 namespace cm = fx::codebase_manager;
+namespace mem = various::memory;
 
 namespace {
 
@@ -75,12 +78,15 @@ LazyValue_ pipe_extend_lazy(const LazyValue_& lazy, const QelOpChain_& stage) {
 Any0_ pipe_run_now(const Any0_& value, const CollectingOp_& op) {
     const std::vector<Any0_> terms = collecting_terms(op);
     if (terms.empty()) return value;
+    // The temporary chain and every intermediate value are released by moving the result down to
+    // where the chain began.
+    const std::uint64_t frontier = mem::get_shelf_allocator_frontier_this_thread();
     const QelOpChain_ chain = qelop_chain_new(terms);
     auto result = cm::apply_qelop_chain(chain, value);
     if (!result)
         panic(fmt::format("\xF0\x9F\x92\xA5 Error in pipe_operator evaluating (Any_ {}    CollectingOp: {}): {}",
                           debug_form(value), debug_form(Any0_::from(op)), result.error()));
-    return *result;
+    return mem::compact_value_to_shelf_frontier_this_thread(*result, frontier);
 }
 
 Any0_ pipe_force_lazy(const LazyValue_& lazy, const CollectingOp_& op) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layout_types/array_iterators.hpp"
+#include "layout_types/pipeline_values.hpp"
 #include "layout_types/text_forms.hpp"
 #include "various/memory/builders.hpp"
 
@@ -71,6 +72,24 @@ TEST(FormatFields, WidthsPresentationsAndAsciiEscapes) {
     EXPECT_EQ(ee::python_ascii_repr(""), "");
     EXPECT_EQ(ee::python_ascii_repr("a'\n"), "a'\n");
     EXPECT_EQ(ee::python_ascii_repr("\xC3\xA9\xC4\x80\xE2\x82\xAC\xF0\x9F\x98\x80"), "\\xe9\\u0100\\u20ac\\U0001f600");
+}
+
+// A value that each forcing unwraps by one level: `depth` lazy values around the Int32 7.
+Any0_ lazy_for(int depth) {
+    Any0_ v = int_value(7);
+    const Any0_ no_chain = Any0_::from(qelop_chain_new({}));
+    for (int i = 0; i < depth; ++i) {
+        const Any0_ parts[] = {v, no_chain};
+        v = Any0_::from(lazy_value_new(parts));
+    }
+    return v;
+}
+
+TEST(SettleLazyValues, AtMostAHundredSteps) {
+    EXPECT_EQ(debug_form(*ee::settle_lazy_values(int_value(3))), "Int32(3)");
+    EXPECT_EQ(debug_form(*ee::settle_lazy_values(lazy_for(3))), "Int32(7)");
+    EXPECT_EQ(debug_form(*ee::settle_lazy_values(lazy_for(100))), "Int32(7)");
+    EXPECT_EQ(ee::settle_lazy_values(lazy_for(101)).error(), "Expression remained lazy after 100 evaluation steps");
 }
 
 }  // namespace
