@@ -16,6 +16,9 @@
 #include "layout_types/entity_store.hpp"
 #include "layout_types/entity_table.hpp"
 #include "layout_types/multi_index_table.hpp"
+#include "qel_functions/collections/dict_shelf_copies.hpp"
+#include "qel_functions/inspection/describe_layout.hpp"
+#include "qel_functions/inspection/validate_layout.hpp"
 #include "various/bytes_to_qel_value.hpp"
 #include "various/equality.hpp"
 #include "various/memory/allocator.hpp"
@@ -88,6 +91,27 @@ void use(const Any0_& v) {
             }
         }
     }
+    // The layout checks answer Nil or an error value; descriptions and the repack may stop.
+    namespace ins = qel::qel_functions::inspection;
+    auto checked = [](const Any0_& r) {
+        require(r.variant() == Any0Variant::Nil || r.variant() == Any0Variant::ErrorWithoutUID);
+    };
+    if (auto d = v.as<Dict3_>()) {
+        checked(ins::validate_dict3(*d));
+        (void)qel::qel_functions::collections::copy_dict_to_shelf(*d);
+        try { (void)ins::describe_dict3(*d); } catch (const qel::Panic&) {}
+        try { (void)qel::qel_functions::collections::repack_dict3(*d); } catch (const qel::Panic&) {}
+    }
+    if (auto g = v.as<Graph2_>()) {
+        checked(ins::validate_graph2(*g));
+        try { (void)ins::describe_graph2(*g); } catch (const qel::Panic&) {}
+    }
+    if (auto a = v.as<Array1_>()) checked(ins::validate_array1(*a));
+    if (auto a = v.as<Array2_>()) checked(ins::validate_array2(*a));
+    if (auto s = v.as<Set1_>()) checked(ins::validate_set1(*s));
+    if (auto s = v.as<Set2_>()) checked(ins::validate_set2(*s));
+    if (auto d = v.as<Dict1_>()) checked(ins::validate_dict1(*d));
+    if (auto d = v.as<Dict2_>()) checked(ins::validate_dict2(*d));
     if (auto store = v.as<EntityStore_>()) {
         if (auto entries = entity_store::entries(*store))
             for (const auto& [type, table] : *entries) (void)entity_store::table(*store, type);
