@@ -139,6 +139,9 @@ VALUES = [
     ("-(0.0)", f64(-0.0)),
     ("-True", i32(-1)),
     ("2147483647 + 1", i64(2**31)),
+    # A literal plus a literal is the sum `add` gives, not a symbolic sum (that needs `this`).
+    ("[1] + [2]", b([1, 2])),
+    ("'a' + 'b' * 2", b("abb")),
     # Comparisons chain through the middle operand; Bools compare as 0 and 1.
     ("1 < 2 < 3", BOOL_TRUE),
     ("3 > 2 > 2", BOOL_FALSE),
