@@ -142,6 +142,7 @@ VALUES = [
     # A literal plus a literal is the sum `add` gives, not a symbolic sum (that needs `this`).
     ("[1] + [2]", b([1, 2])),
     ("'a' + 'b' * 2", b("abb")),
+    ("Decimal('1.5') * 2 - 1", b(qel.Decimal_("2.0"))),
     # Comparisons chain through the middle operand; Bools compare as 0 and 1.
     ("1 < 2 < 3", BOOL_TRUE),
     ("3 > 2 > 2", BOOL_FALSE),

@@ -41,7 +41,15 @@ Any0_ bool_as_int(const Any0_& v) {
     return inline_number<std::int32_t>(10, native_bool(v) ? 1 : 0);
 }
 
-Any0_ computed(Arithmetic op, const Any0_& l, const Any0_& r) { return narrow_integer(numbers::arithmetic(op, l, r)); }
+// The general rule of the arithmetic operations: a Decimal with an integer on either side computes
+// in decimal (the operations' typed methods for that pair); every other pair is the (any, any)
+// method's.
+Any0_ computed(Arithmetic op, const Any0_& l, const Any0_& r) {
+    const auto ld = l.as<Decimal_>(), rd = r.as<Decimal_>();
+    if (ld && r.to_Int()) return Any0_::from(numbers::decimal_arithmetic(op, *ld, *r.to_Int()));
+    if (rd && l.to_Int()) return Any0_::from(numbers::decimal_arithmetic(op, *l.to_Int(), *rd));
+    return narrow_integer(numbers::arithmetic(op, l, r));
+}
 
 enum class Comparison { Equal, NotEqual, LessThanOrEqual, GreaterThanOrEqual, LessThan, GreaterThan };
 
