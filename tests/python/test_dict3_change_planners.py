@@ -280,6 +280,9 @@ D = qel.Dict3_({'a': U(5), 'e': U(6)})
 for e in (PLAN(D, [qel.EntityType.RemoveKey(key="a"), qel.EntityType.Box()]),
           CHANGES(D, {"a": U(1)}, ["a"], {}), CHANGES(D, {}, [], {"a": U(1)})):
     print(" ".join(repr(e).split()))
+# The string length op has no method for a number: its failure is reported, not stored.
+failed = CHANGES(D, {}, [], {"a": op("f796fd5efcb8efe7fd1c")})
+print(repr(failed).split("(")[0], repr(failed.key), "NoMatchingMethod" in str(failed.error))
 """
 
 
@@ -292,3 +295,4 @@ def test_error_values_of_the_batch_planners():
                         "or RemoveKey are allowed in minimal changes' )")
     assert lines[1] == "Error.DuplicateKey(key='a', what='Key appears in multiple operation containers')"
     assert lines[2] == "Error.InvalidUpdateOperation(key='a', what='Update value must be a QelOp')"
+    assert lines[3] == "Error.EvaluatingUpdateOperation 'a' True"

@@ -72,8 +72,12 @@ Any0_ compute_minimal_changes(const Dict3_& d, const Dict_& insert, const Array_
         const auto current = d.get(key);
         if (!current) return error_with_what("KeyNotFound", key, "Cannot update non-existent key");
         const auto result = union_types::call1(*op, *current);
-        if (!result) {
-            const std::string text = result.error();
+        // A failing op mostly answers with an error value rather than beside it; storing that as
+        // the key's new value would replace the data with the failure, so both count as failing.
+        const bool error_value = result && (result->variant() == Any0Variant::ErrorWithoutUID ||
+                                            result->variant() == Any0Variant::ErrorWithUID);
+        if (!result || error_value) {
+            const std::string text = result ? result->repr() : result.error();
             return Any0_::from(mem::build_error_without_uid("EvaluatingUpdateOperation", [&](mem::DictMut_ f) {
                 return std::move(f)
                     .insert(std::string_view("key"), key)
