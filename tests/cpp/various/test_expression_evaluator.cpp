@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "fx/type_store_manager/entity_type_encodings.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "layout_types/pipeline_values.hpp"
 #include "layout_types/text_forms.hpp"
@@ -72,6 +73,45 @@ TEST(FormatFields, WidthsPresentationsAndAsciiEscapes) {
     EXPECT_EQ(ee::python_ascii_repr(""), "");
     EXPECT_EQ(ee::python_ascii_repr("a'\n"), "a'\n");
     EXPECT_EQ(ee::python_ascii_repr("\xC3\xA9\xC4\x80\xE2\x82\xAC\xF0\x9F\x98\x80"), "\\xe9\\u0100\\u20ac\\U0001f600");
+}
+
+// A code node of the named kind with the given fields.
+Entity_ node(std::string_view kind, std::initializer_list<std::pair<std::string_view, Any0_>> fields) {
+    mem::DictMut_ d = mem::DictMut(mem::Shelf::Default);
+    for (const auto& [name, value] : fields) d = std::move(d).insert(name, value);
+    const Dict_ dict = std::move(d).freeze();
+    return *Any0_::from(*EntityUnidentifiedFields_::new_(*EntityType_::new_(kind), dict)).to_Entity();
+}
+
+Any0_ text_value(std::string_view t) { return to_any0(String_::new_(t)); }
+
+std::string evaluated(const Entity_& n, const ee::ExpressionBindings& b) {
+    auto v = ee::evaluate_expression(n, b);
+    return v ? debug_form(*v) : "failed: " + v.error();
+}
+
+TEST(EvaluateExpression, ExactNodesComeFirstAndTheEarliestWins) {
+    const Entity_ x = node("Variable", {{"name", text_value("x")}});
+    ee::ExpressionBindings b;
+    b.bind_name("x", int_value(5));
+    EXPECT_EQ(evaluated(x, b), "Int32(5)");
+    b.bind_exact_node(x, int_value(1));
+    b.bind_exact_node(x, int_value(2));
+    EXPECT_EQ(evaluated(x, b), "Int32(1)");
+    // An exact node answers whatever its kind: here a node that would fail.
+    const Entity_ odd = node("Add", {});
+    EXPECT_EQ(evaluated(odd, b), "failed: ET.Add expression node has no 'lhs' field");
+    ee::ExpressionBindings c = b.child();
+    c.bind_exact_node(odd, int_value(3));
+    EXPECT_EQ(evaluated(odd, c), "Int32(3)");
+    EXPECT_EQ(evaluated(odd, b), "failed: ET.Add expression node has no 'lhs' field");
+    // A Value node gives its field unevaluated, an expression entity included.
+    EXPECT_EQ(debug_form(*ee::evaluate_expression(node("Value", {{"value", x.to_Any0()}}), b)), debug_form(x.to_Any0()));
+    // A kind the evaluator does not know reads lhs and rhs first, then names the kind.
+    const Any0_ one = node("Value", {{"value", int_value(1)}}).to_Any0();
+    EXPECT_EQ(evaluated(node("Note", {{"lhs", one}, {"rhs", one}}), b), "failed: Unsupported expression node: ET.Note");
+    EXPECT_EQ(evaluated(node("Note", {{"rhs", one}}), b), "failed: ET.Note expression node has no 'lhs' field");
+    EXPECT_EQ(evaluated(node("Variable", {{"name", int_value(1)}}), b), "failed: Variable.name is not a String");
 }
 
 // A value that each forcing unwraps by one level: `depth` lazy values around the Int32 7.
