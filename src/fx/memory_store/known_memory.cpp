@@ -44,6 +44,24 @@ bool read_known_memory(std::uint64_t address, std::uint64_t at_least,
     return false;
 }
 
+bool write_known_memory(std::uint64_t address, std::uint64_t length,
+                        const std::function<void(std::span<std::uint8_t>)>& write) {
+    // Every mapping of the store is read-write, the reservation behind a growable file aside,
+    // which `for_each_readable_range` leaves out.
+    auto store = MMAP_STORE().lock_or_panic();
+    for (const MmapStoreEntry& e : *store) {
+        bool done = false;
+        for_each_readable_range(e, [&](std::uint64_t start, std::uint64_t region_length) {
+            if (done || address < start || address - start > region_length) return;
+            if (length > region_length - (address - start)) return;
+            write({reinterpret_cast<std::uint8_t*>(address), static_cast<std::size_t>(length)});
+            done = true;
+        });
+        if (done) return true;
+    }
+    return false;
+}
+
 std::string unknown_memory_text(std::string_view operation, std::uint64_t address, std::uint64_t length) {
     return fmt::format(
         "{}: the {} bytes at address {} do not lie in memory the system knows (a thread's shelf or scratch "

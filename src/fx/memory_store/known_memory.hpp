@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "layout_types/layout_handle.hpp"
@@ -18,6 +19,12 @@ namespace qel::fx::memory_store {
 // first shelf does) or wait for other threads.
 bool read_known_memory(std::uint64_t address, std::uint64_t at_least,
                        const std::function<void(layout_types::ValueBytes)>& read);
+
+// Calls `write` with the `length` bytes at `address` while the region cannot go away, when all of
+// them lie inside one writable mapping of the memory store; returns false (and calls nothing)
+// otherwise. The same limits on `write` as on `read`.
+bool write_known_memory(std::uint64_t address, std::uint64_t length,
+                        const std::function<void(std::span<std::uint8_t>)>& write);
 
 // The failure text for memory outside every known region.
 std::string unknown_memory_text(std::string_view operation, std::uint64_t address, std::uint64_t length);
