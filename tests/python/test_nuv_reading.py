@@ -362,6 +362,17 @@ def test_nesting_reads_to_its_bound_and_fails_past_it():
         assert "Nuv nesting too deep at byte " in read_on_thread(hostile)["failure"]
 
 
+def test_a_small_thread_stack_ends_the_reading_cleanly():
+    # The count alone would let 4,096 levels overrun a 256 KiB stack; the reader watches the
+    # thread's own stack as well.
+    previous = threading.stack_size(256 * 1024)
+    try:
+        outcome = read_on_thread("[" * 4096 + "]" * 4096)
+    finally:
+        threading.stack_size(previous)
+    assert outcome["failure"].startswith(F("Nuv nesting too deep at byte ")[:-1])
+
+
 def test_operands_nested_in_operators_are_read_once():
     # Each level is first read as an atom, then again through the ladder when an operator
     # follows: without keeping the atom, 40 levels meant 2**40 readings.

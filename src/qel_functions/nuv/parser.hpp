@@ -177,7 +177,7 @@ private:
     Parsed unary_minus(const Any0_& operand);
 
     std::size_t depth_ = 0;
-    std::uintptr_t stack_floor_ = 0;
+    std::uintptr_t stack_base_ = 0, stack_floor_ = 0, stack_top_ = 0;
 
     // `value` reads an atom first and, when an operator follows, reads the same text again through
     // the ladder, whose first atom starts where that atom did. The atom's outcome is kept for that

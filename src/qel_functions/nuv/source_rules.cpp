@@ -42,24 +42,31 @@ void scan_hazards(std::string_view s, std::vector<std::uint64_t>& out) {
         if (p[i] == '"' || p[i] == '\'' || p[i] == '\\') out.push_back(i);
 }
 
-// The lowest address this thread's stack may grow to, with room left for the operations called
-// while reading and for reporting the failure; found once per thread.
-std::uintptr_t stack_floor() noexcept {
-    thread_local std::uintptr_t floor = [] {
+// This thread's stack: its lowest address, the lowest address a reading may grow to (room is left
+// for the operations called while reading and for reporting the failure) and its top; found once
+// per thread. All zero when the bounds cannot be had.
+struct StackBounds {
+    std::uintptr_t base = 0, floor = 0, top = 0;
+};
+
+StackBounds stack_bounds() noexcept {
+    thread_local StackBounds bounds = [] {
+        StackBounds b;
         pthread_attr_t attr;
-        std::uintptr_t f = 0;
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void* base = nullptr;
             std::size_t size = 0;
             if (pthread_attr_getstack(&attr, &base, &size) == 0) {
                 const std::size_t reserve = std::min<std::size_t>(size / 4, 256 * 1024);
-                f = reinterpret_cast<std::uintptr_t>(base) + reserve;
+                b.base = reinterpret_cast<std::uintptr_t>(base);
+                b.floor = b.base + reserve;
+                b.top = b.base + size;
             }
             pthread_attr_destroy(&attr);
         }
-        return f;
+        return b;
     }();
-    return floor;
+    return bounds;
 }
 
 [[noreturn]] void fail_framed(const std::string& message) {
@@ -73,7 +80,10 @@ std::uintptr_t stack_floor() noexcept {
 Parser::Parser(std::string_view src, bool allow_hash) : source(src), allow_hash_raw_strings(allow_hash) {
     string_hazards.reserve(64);
     scan_hazards(source, string_hazards);
-    stack_floor_ = stack_floor();
+    const StackBounds b = stack_bounds();
+    stack_base_ = b.base;
+    stack_floor_ = b.floor;
+    stack_top_ = b.top;
 }
 
 bool Parser::has_null_byte() const noexcept { return std::memchr(source.data(), 0, source.size()) != nullptr; }
@@ -98,7 +108,9 @@ bool Parser::indented_start() const noexcept {
 
 bool Parser::enter_level() noexcept {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (depth_ >= kMaxNuvDepth || here < stack_floor_) return false;
+    // A frame outside the thread's stack (a stack of another kind) is bounded by the count alone.
+    const bool near_the_end = here >= stack_base_ && here < stack_top_ && here < stack_floor_;
+    if (depth_ >= kMaxNuvDepth || near_the_end) return false;
     ++depth_;
     return true;
 }
