@@ -120,13 +120,13 @@ QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, 130cc050d0ce60a1bd8e, Q
     return ev::compose_qelop_values(as_op(lhs), as_op(rhs));
 }
 QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, 5e0e9092643c2f6297d4, LazyValue_, (LazyValue_, lhs), (QelOpEmptyUID_, rhs)) {
-    return ev::pipe_extend_lazy(lhs, ev::prepare_pipeline_stage(as_op(rhs)));
+    return ev::pipe_extend_lazy(lhs, stage_of(rhs));
 }
 QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, a0743c2cc5360105e5d4, LazyValue_, (LazyValue_, lhs), (QelOpSymbolic_, rhs)) {
     qel::panic("not yet implemented: LazyValue + QelOpSymbolic");
 }
 QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, 58e62222258fc882e8fe, LazyValue_, (LazyValue_, lhs), (QelOpEmptyHash_, rhs)) {
-    return ev::pipe_extend_lazy(lhs, ev::prepare_pipeline_stage(as_op(rhs)));
+    return ev::pipe_extend_lazy(lhs, stage_of(rhs));
 }
 QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, 8de1675f87ed829b410d, LazyValue_, (Any0_, lhs), (QelOpEmptyUID_, rhs)) {
     return ev::pipe_new_lazy(lhs, stage_of(rhs));
@@ -147,7 +147,7 @@ QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, d8cddca2f97843e28c1b, L
     return ev::pipe_new_lazy(lhs, stage_of(rhs));
 }
 QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, 16a5a69ae67b72824200, LazyValue_, (LazyValue_, lhs), (QelOpChain_, rhs)) {
-    return ev::pipe_extend_lazy(lhs, ev::prepare_pipeline_stage(as_op(rhs)));
+    return ev::pipe_extend_lazy(lhs, stage_of(rhs));
 }
 QEL_COMPILED_METHOD(pipe_operator, 09274c7dfd5c6bdefd54, 4c5c0f418d1045ef289a, LazyValue_, (LazyValue_, lhs), (Function_, rhs)) {
     return ev::pipe_extend_lazy(lhs, one_term(rhs, "a Function is a valid QelOpChain term"));
