@@ -96,6 +96,7 @@ template std::expected<Array_, ErrorWithoutUID_> typed_field<Array_>(const Dict_
 template std::expected<String_, ErrorWithoutUID_> typed_field<String_>(const Dict_&, std::string_view);
 template std::expected<Dict_, ErrorWithoutUID_> typed_field<Dict_>(const Dict_&, std::string_view);
 template std::expected<Type_, ErrorWithoutUID_> typed_field<Type_>(const Dict_&, std::string_view);
+template std::expected<Bytes_, ErrorWithoutUID_> typed_field<Bytes_>(const Dict_&, std::string_view);
 
 std::optional<Dict_> entity_fields(const Entity_& entity) {
     const Any0_ e = to_any0(entity);
