@@ -743,6 +743,12 @@ std::expected<std::size_t, std::string> nested_sizes(ValueBytes bytes, bool quic
             for (const auto& [begin, end] : *parts) work.push_back({r.begin + begin, r.begin + end, false, false, Want::Any, b});
         } else if (variant == Any0Variant::EntityStore) {
             if (r.end - r.begin < 10) return std::unexpected(std::string("entity store has no tables dict"));
+            // The store's own size field says nothing of what follows its header: the tables
+            // value is measured like any list member before anything looks inside it.
+            auto tables = checked_size_of_value({b + r.begin + 8, r.end - r.begin - 8});
+            if (!tables) return tables;
+            if (*tables != r.end - r.begin - 8)
+                return std::unexpected(std::string("entity store's tables dict does not fill the store"));
             work.push_back({r.begin + 8, r.end, false, false, Want::Any, b});
         } else if (check_entity(b, r, variant, work, refused)) {
         } else if (rule.kind == SizeKind::Nested) {

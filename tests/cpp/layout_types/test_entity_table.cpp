@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "layout_types/container_walkers.hpp"
@@ -178,6 +179,16 @@ TEST(EntityTable, OutsideBytesCheckLooksIntoEveryPart) {
     cut.resize(b.size() - 3);
     cut[2] = static_cast<std::uint8_t>(cut.size());
     EXPECT_FALSE(checked_nested_sizes(cut));
+}
+
+TEST(EntityStore, OutsideBytesCheckMeasuresTheTablesBeforeLookingInside) {
+    // A store whose tables start with a byte that names no layout (found by the fuzzer).
+    for (const char* h : {"6e200a000000000000000000000000000000001e2b363100"}) {
+        std::vector<std::uint8_t> b;
+        for (std::size_t i = 0; h[i]; i += 2) b.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h + i, 2), nullptr, 16)));
+        EXPECT_FALSE(checked_nested_sizes(b)) << h;
+        EXPECT_FALSE(checked_nested_sizes_plain(b)) << h;
+    }
 }
 
 TEST(EntityStore, CutStoresFailTheirTablesReader) {
