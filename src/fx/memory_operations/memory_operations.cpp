@@ -363,6 +363,11 @@ std::expected<Bytes_, AddressRangeRefused> read_from_memory_address(std::uint64_
         const ssize_t n = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
         if (n <= 0) {
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == ENOSYS || errno == EPERM)) {
+                // A sandbox that forbids the call: the maps have just shown the range readable.
+                std::memcpy(copy.data() + done, reinterpret_cast<const void*>(address + done), size - done);
+                break;
+            }
             return std::unexpected(AddressRangeRefused{address, end, false});
         }
         done += static_cast<std::uint64_t>(n);
