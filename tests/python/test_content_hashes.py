@@ -154,6 +154,29 @@ def test_msd_hash_rules():
         op(MSD)(qel.Decimal("1.5"))
 
 
+WORD, EXCEL = bytes.fromhex("159a80cfb9"), bytes.fromhex("fc0366e2a7")
+
+
+def record(code, content):
+    return blake3(bytes([99]) + struct.pack("<H", code) + len(content).to_bytes(6, "little") + content)
+
+
+def test_msd_hash_of_documents_and_images():
+    content = bytes([20, 3]) + b"doc"
+    word = v(bytes([44]) + WORD + dict1(s("content"), content))
+    word_with_more = v(bytes([44]) + WORD + dict1(s("title"), s("t"), s("content"), content))
+    excel = v(bytes([44]) + EXCEL + dict1(s("content"), content))
+    assert msd(word) == msd(word_with_more) == record(3, b"doc")
+    assert msd(excel) == record(4, b"doc")
+    jpg = v(bytes([75, 2]) + struct.pack("<I", 3) + b"img")
+    png = v(bytes([75, 3]) + struct.pack("<I", 3) + b"img")
+    assert (msd(jpg), msd(png)) == (record(101, b"img"), record(102, b"img"))
+    with pytest.raises(BaseException, match="^not yet implemented"):
+        op(MSD)(v(bytes([44]) + TOKEN + dict1(s("content"), content)))
+    with pytest.raises(BaseException, match="^not implemented: `msd_hash` is only implemented for some images"):
+        op(MSD)(v(bytes([75, 8]) + s("graph")))
+
+
 def test_blake3_digest_and_svg():
     assert bytes(op(BLAKE3_DIGEST)(None)) == blake3(bytes([7, 0]))
     assert bytes(op(BLAKE3_DIGEST)(qel.Int8_(5))) != bytes(op(BLAKE3_DIGEST)(qel.Int64_(5)))

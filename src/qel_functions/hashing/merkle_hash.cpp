@@ -450,6 +450,7 @@ Preimage type_preimage(const Any0_& x, const std::uint8_t* p, std::span<const st
             if (!header_code_try_from(p[2])) panic("LayoutTypeHeader1Byte_ contains a valid header code");
             return leaf(HashedKind::header1(p[2]), enc);
         }
+        (void)header_code2_to_type_name(p[2], p[3]);  // an unknown pair is a broken value
         return leaf(HashedKind::header2(p[2], p[3]), enc);
     case 66:
         switch (p[1]) {
@@ -697,7 +698,3 @@ MerkleHash_ merkle_hash(const Any0_& x) {
 }
 
 }  // namespace qel::qel_functions::hashing
-
-QEL_COMPILED_METHOD(merkle_hash, a26fc8b4147b07622e10, 1a510b502b3f78b3f9df, MerkleHash_, (Any0_, x)) {
-    return qel::qel_functions::hashing::merkle_hash(x);
-}

@@ -169,8 +169,3 @@ Digest32 msd_digest(const Any0_& x) {
 }
 
 }  // namespace qel::qel_functions::hashing
-
-QEL_COMPILED_METHOD(msd_hash, d8671666cbae7c324f59, 48ef1fc309cbf1c202f1, BytesShort_, (Any0_, x)) {
-    const auto d = qel::qel_functions::hashing::msd_digest(x);
-    return *qel::layout_types::BytesShort_::new_(d);
-}

@@ -88,15 +88,3 @@ QelValueHash_ value_hash(const Any0_& x) {
 QelValueHash_ value_hash_of_type_members(ValueBytes enc) { return hashed(HashedKind::header1(enc[0]), enc); }
 
 }  // namespace qel::qel_functions::hashing
-
-QEL_COMPILED_METHOD(value_hash, 34b8157c414260702759, ed6be080bd32d433cd22, QelValueHash_, (UnionType_, x)) {
-    return qel::qel_functions::hashing::value_hash_of_type_members(x.to_bytes());
-}
-
-QEL_COMPILED_METHOD(value_hash, 34b8157c414260702759, 0791c28516779d41513a, QelValueHash_, (IntersectionType_, x)) {
-    return qel::qel_functions::hashing::value_hash_of_type_members(x.to_bytes());
-}
-
-QEL_COMPILED_METHOD(value_hash, 34b8157c414260702759, 9ee61887a71e001a0d1e, QelValueHash_, (Any0_, x)) {
-    return qel::qel_functions::hashing::value_hash(x);
-}
