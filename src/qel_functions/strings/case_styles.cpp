@@ -14,23 +14,14 @@
 #include "kit/panic.hpp"
 #include "layout_types/string_long.hpp"
 #include "layout_types/string_short.hpp"
+#include "qel_functions/measures/character_classes.hpp"
 #include "various/graphemes.hpp"
 
 namespace qel::qel_functions::strings {
 
 namespace {
 
-template <class Test>
-bool every_code_point(std::string_view text, Test&& test) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto n = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < n;) {
-        UChar32 c;
-        U8_NEXT(s, i, n, c);
-        if (!test(c)) return false;
-    }
-    return true;
-}
+using qel::qel_functions::measures::every_code_point;
 
 bool all_upper(std::string_view g) {
     return every_code_point(g, [](UChar32 c) { return static_cast<bool>(u_hasBinaryProperty(c, UCHAR_UPPERCASE)); });

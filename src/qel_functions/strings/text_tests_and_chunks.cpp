@@ -10,25 +10,16 @@
 #include "layout_types/array_iterators.hpp"
 #include "qel_functions/operation_arguments.hpp"
 #include "qel_functions/printing/text_lines.hpp"
+#include "qel_functions/measures/character_classes.hpp"
 #include "various/graphemes.hpp"
 #include "various/memory/builders.hpp"
 
 namespace {
 
+using qel::qel_functions::measures::every_code_point;
+
 using qel::layout_types::Bool_;
 namespace mem = qel::various::memory;
-
-template <class Test>
-bool every_code_point(std::string_view text, Test&& test) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto n = static_cast<std::int32_t>(text.size());
-    for (std::int32_t i = 0; i < n;) {
-        UChar32 c;
-        U8_NEXT(s, i, n, c);
-        if (!test(c)) return false;
-    }
-    return true;
-}
 
 bool alphabetic_or_numeric(UChar32 c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
