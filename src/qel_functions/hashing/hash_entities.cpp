@@ -62,6 +62,9 @@ EntityUnidentifiedFields_ blake3_hash_entity(const Bytes_& b) {
 
 EntityUnidentifiedFields_ sha256_hash_entity(const Bytes_& b) { return hash_entity("Sha256Hash", sha256(b.data_as_bytes())); }
 
+// Over the complete encoding, header and lengths included.
+EntityUnidentifiedFields_ sha256_value_hash_entity(ValueBytes encoding) { return hash_entity("Sha256Hash", sha256(encoding)); }
+
 // The 32 bytes under "hash_hex" (either case of hex digits), whatever the entity's type.
 BytesShort_ hash_bytes_of_entity(const Entity_& ent) {
     static constexpr const char* kBad = "Entity must have a valid 'hash_hex' field with 32-byte hex string";
@@ -112,11 +115,7 @@ QEL_COMPILED_METHOD(sha256_hash_entity, 6226c9c8850f0cea5abf, 32218c4b6d5940fb93
 
 QEL_COMPILED_METHOD(sha256_value_hash_entity, 9156f6d1515625f8abb4, d12a33fdc62cb689f71f, EntityUnidentifiedFields_,
                     (Any0_, val)) {
-    const auto enc = val.to_bytes();
-    std::array<std::uint8_t, 32> d{};
-    unsigned int n = 0;
-    EVP_Digest(enc.data(), enc.size(), d.data(), &n, EVP_sha256(), nullptr);
-    return hashing::hash_entity("Sha256Hash", d);
+    return hashing::sha256_value_hash_entity(val.to_bytes());
 }
 
 QEL_COMPILED_METHOD(hash_bytes, 81acc4c5778b787cf197, 7588da3580169842919e, BytesShort_, (MerkleHash_, h)) {
