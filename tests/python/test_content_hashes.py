@@ -109,6 +109,28 @@ def test_set_and_entity_digests_recomputed_independently():
     assert mh(v(bytes([69]) + entity)) == bytes([87, 2]) + TOKEN + blake3(pre)
 
 
+def test_type_digests_recomputed_independently():
+    i64_type, i32_type = bytes([47, 0, 11]), bytes([47, 0, 10])
+    union = bytes([48, 40, 6]) + i64_type + i32_type
+    entries = [b"qel-merkle-hash-union-type-entry-v1" + u64(3) + m for m in (i64_type, i32_type)]
+    pre = b"qel-merkle-hash-union-type-v1" + u64(2) + muhash3072(entries)
+    assert len(pre) == 421
+    assert mh(v(union)) == bytes([87, 5, 48, 0, 0, 0, 0]) + blake3(pre)
+    assert mh(v(bytes([48, 40, 6]) + i32_type + i64_type)) == mh(v(union))
+
+    # a refined error type: plain field entries, then the error type bytes, open flag, UID flag
+    field = bytes([9, 1]) + s("a") + i64_type
+    refined = bytes([66, 10]) + TOKEN + bytes([7, 2]) + bytes([40, len(field) + 2, 40, len(field)]) + field
+    entry = b"qel-merkle-hash-refined-error-type-field-v1" + bytes([9, 1]) + s("a") + mh(v(i64_type))
+    pre = b"qel-merkle-hash-refined-error-type-v1" + bytes([60]) + TOKEN + bytes([0, 2]) + u64(1) + muhash3072([entry])
+    assert len(pre) == 437
+    assert mh(v(refined)) == bytes([87, 6, 66, 10, 0, 0, 0]) + blake3(pre)
+
+    # an annotation: tag, the kind's token under header 30, the annotated value's hash
+    pre = b"qel-merkle-hash-annotation-v1" + bytes([30]) + TOKEN + mh(qel.Int64_(3))
+    assert mh(v(bytes([72]) + TOKEN + i64(3))) == bytes([87, 5, 72, 0, 0, 0, 0]) + blake3(pre)
+
+
 def test_kinds_without_a_merkle_form_fail():
     with_identity = bytes([74, 2]) + TOKEN + bytes(range(10)) + dict1()
     with pytest.raises(BaseException, match="^not implemented: `merkle_hash` not implemented for this type: "):
