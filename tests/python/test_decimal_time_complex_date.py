@@ -139,12 +139,9 @@ def test_time_printed_forms_and_order():
 def test_time_text_needs_the_date_time_reader():
     with pytest.raises(TypeError, match="datetime_str"):
         qel.Time_(5)
-    # The date-time formats are not built yet: the reader stops with its panic, also through
-    # the layout type object, which hands a text to this class.
-    with pytest.raises(qel.PanicException, match="not yet implemented"):
-        qel.Time_("2017-01-01 08:00:00 +0800")
-    with pytest.raises(qel.PanicException, match="not yet implemented"):
-        qel.Time("2017-01-01 08:00:00 +0800")
+    # The layout type object hands a text to this class, which reads it as a date-time.
+    assert qel.Time_("2017-01-01 08:00:00 +0800").to_underlying_i64() == 148_322_880_000_000_000
+    assert qel.Time("2017-01-01 08:00:00 +0800").to_underlying_i64() == 148_322_880_000_000_000
 
 
 # ---- ComplexFloat64_ ---------------------------------------------------------------------

@@ -147,6 +147,8 @@ TEST(Time, UnixTimestampStringErrorValues) {
 }
 
 // A date-time text goes through the text formats' reader, which is not built yet.
-TEST(Time, NewFromTextNeedsTheDateTimeReader) {
-    EXPECT_THROW((void)Time_::new_("2017-01-01 08:00:00 +0800"), qel::Panic);
+TEST(Time, NewFromTextReadsDateTimes) {
+    auto t = Time_::new_("2017-01-01 08:00:00 +0800");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->to_underlying_i64(), 148'322'880'000'000'000);
 }
