@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "kit/panic.hpp"
+#include "various/expression_evaluator/evaluator_parts.hpp"
 #include "various/expression_evaluator/expression_evaluator.hpp"
 #include "various/pending_services.hpp"
 
@@ -18,10 +19,7 @@ EvaluatorEntries defaults() {
                                const ExpressionBindings& bindings) -> std::expected<lt::Any0_, std::string> {
         return various::expression_evaluator::evaluate_expression(expression, bindings);
     };
-    e.prepare_callable_bindings = [](std::string_view, std::string_view, const lt::Entity_&, const lt::Array_&,
-                                     const lt::Dict_&) -> std::expected<ExpressionBindings, ErrorValue> {
-        panic("not yet implemented: prepare_callable_bindings");
-    };
+    e.prepare_callable_bindings = &various::expression_evaluator::prepare_callable_bindings;
     e.specialize_lambda_entity = [](const lt::Entity_&) -> std::expected<lt::Entity_, std::string> {
         return std::unexpected(std::string("not yet implemented: specialize_lambda_entity"));
     };
@@ -29,15 +27,9 @@ EvaluatorEntries defaults() {
         [](const lt::Entity_&, const lt::Array_&, const lt::Dict_&, InputPolicy) -> std::expected<lt::Any0_, ErrorValue> {
         panic("not yet implemented: evaluate_simple_qel_method_with_input_policy");
     };
-    e.callable_arguments_are_complete = [](std::string_view, std::string_view, const lt::Entity_&, const lt::Array_&,
-                                           const lt::Dict_&) -> std::expected<bool, ErrorValue> {
-        panic("not yet implemented: callable_arguments_are_complete");
-    };
-    e.callable_arguments_complete_after_pipeline_arg = [](std::string_view, std::string_view, const lt::Entity_&,
-                                                          const lt::Array_&,
-                                                          const lt::Dict_&) -> std::expected<bool, ErrorValue> {
-        panic("not yet implemented: callable_arguments_complete_after_pipeline_arg");
-    };
+    e.callable_arguments_are_complete = &various::expression_evaluator::callable_arguments_are_complete;
+    e.callable_arguments_complete_after_pipeline_arg =
+        &various::expression_evaluator::callable_arguments_complete_after_pipeline_arg;
     return e;
 }
 

@@ -2,7 +2,10 @@
 // The evaluator's steps that live in their own files: format strings, comprehensions and the
 // preparation of a pipe's right side as a pipeline stage.
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "various/expression_evaluator/expression_evaluator.hpp"
 #include "various/expression_evaluator/node_kinds.hpp"
@@ -22,5 +25,46 @@ struct PreparedOperator {
 };
 std::expected<PreparedOperator, std::string> prepare_pipeline_operator(const lt::Entity_& node,
                                                                        const ExpressionBindings& bindings);
+
+// Calls: the evaluated positional and keyword arguments of an ET.FunctionCall node (a pipe among
+// the positional ones is passed as its op chain), a call of one op value with them, and the whole
+// node.
+struct CallArguments {
+    lt::Array_ args;
+    lt::Dict_ kwargs;
+};
+std::expected<CallArguments, std::string> evaluate_call_arguments(const lt::Entity_& node,
+                                                                  const ExpressionBindings& bindings);
+Outcome evaluate_qelop_call(const lt::QelOp_& op, const lt::Array_& args, const lt::Dict_& kwargs);
+Outcome evaluate_function_call(const lt::Entity_& node, const ExpressionBindings& bindings);
+// An ET.LambdaFunction node as a lambda value, its known free names captured into "ns".
+Outcome materialize_lambda_expression(const lt::Entity_& node, const ExpressionBindings& bindings);
+
+// The parameters of a lambda or simple method, from its "args" declarations. `label` names the
+// callable in messages ("Lambda"), `type_name` its entity type ("LambdaFunction").
+struct ParameterSpec {
+    std::string name;
+    std::optional<lt::Any0_> default_value;
+    lt::Entity_ declaration;
+};
+std::expected<std::vector<ParameterSpec>, lt::Any0_> callable_parameter_specs(std::string_view label,
+                                                                              std::string_view type_name,
+                                                                              const lt::Entity_& entity);
+// Whether every parameter gets a value; an error value when the call can never be accepted.
+std::expected<bool, lt::Any0_> callable_arguments_are_complete(std::string_view label, std::string_view type_name,
+                                                               const lt::Entity_& entity, const lt::Array_& args,
+                                                               const lt::Dict_& kwargs);
+// The same question with the piped input in front of the positional arguments.
+std::expected<bool, lt::Any0_> callable_arguments_complete_after_pipeline_arg(std::string_view label,
+                                                                              std::string_view type_name,
+                                                                              const lt::Entity_& entity,
+                                                                              const lt::Array_& args,
+                                                                              const lt::Dict_& kwargs);
+// A new root environment holding the captured names, then the parameters.
+std::expected<ExpressionBindings, lt::Any0_> prepare_callable_bindings(std::string_view label,
+                                                                       std::string_view type_name,
+                                                                       const lt::Entity_& entity,
+                                                                       const lt::Array_& args,
+                                                                       const lt::Dict_& kwargs);
 
 }  // namespace qel::various::expression_evaluator

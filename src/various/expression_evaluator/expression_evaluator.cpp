@@ -434,9 +434,20 @@ std::expected<PreparedOperator, std::string> prepare_pipeline_operator(const Ent
         if (auto op = v->to_QelOp()) return as_stage(*op);
         return std::unexpected(std::string("Lambda pipeline RHS variable is not a QelOp or CollectingOp"));
     }
-    case NodeKind::FunctionCall:
-        // Calls with curried arguments come with the evaluation of calls.
-        return std::unexpected(std::string("not yet implemented: a call as a pipeline stage"));
+    case NodeKind::FunctionCall: {
+        // The call's arguments are curried; the piped input becomes its first argument.
+        auto function_value = required_field(node, "function");
+        if (!function_value) return std::unexpected(std::move(function_value.error()));
+        auto callee = evaluate_child(*function_value, bindings);
+        if (!callee) return std::unexpected(std::move(callee.error()));
+        auto arguments = evaluate_call_arguments(node, bindings);
+        if (!arguments) return std::unexpected(std::move(arguments.error()));
+        auto op = callee->to_QelOp();
+        if (!op) return std::unexpected("Lambda pipeline RHS call target is not a QelOp: " + debug_form(*callee));
+        auto chain = cm::prepare_qelop_for_pipeline(*op, arguments->args, arguments->kwargs);
+        if (!chain) return std::unexpected(std::move(chain.error()));
+        return PreparedOperator{Any0_::from(*chain), false};
+    }
     case NodeKind::Dot: {
         auto v = evaluate_expression(node, bindings);
         if (!v) return std::unexpected(std::move(v.error()));
@@ -485,9 +496,7 @@ Outcome evaluate_expression(const Entity_& node, const ExpressionBindings& bindi
     }
     const NodeKind kind = kind_of(node);
     switch (kind) {
-    case NodeKind::LambdaFunction:
-        // Materialising a lambda value comes with the evaluation of calls and lambdas.
-        return fail("not yet implemented: evaluating an ET.LambdaFunction");
+    case NodeKind::LambdaFunction: return materialize_lambda_expression(node, bindings);
     case NodeKind::Value: return required_field(node, "value");
     case NodeKind::Variable: {
         auto name_value = required_field(node, "name");
@@ -497,7 +506,7 @@ Outcome evaluate_expression(const Entity_& node, const ExpressionBindings& bindi
         if (auto v = bindings.value_for_name(name->as_str())) return *v;
         return fail(fmt::format("Expression variable '{}' has no binding", name->as_str()));
     }
-    case NodeKind::FunctionCall: return fail("not yet implemented: evaluating an ET.FunctionCall");
+    case NodeKind::FunctionCall: return evaluate_function_call(node, bindings);
     case NodeKind::FormatString: return evaluate_format_string(node, bindings);
     case NodeKind::FormatValue: return evaluate_format_value(node, bindings);
     case NodeKind::List:
