@@ -262,7 +262,14 @@ def generate(signatures_path, layouts_path, out_dir, roots):
     g += ["}};",
           "const std::span<const GeneratedParameter> kGeneratedParameters{kGeneratedParameterArray};",
           "const std::span<const GeneratedMethodSpec> kGeneratedMethodSpecs{kGeneratedMethodSpecArray};",
-          "const std::span<const GeneratedFunction> kGeneratedFunctions{kGeneratedFunctionArray};", "", ns_close]
+          "const std::span<const GeneratedFunction> kGeneratedFunctions{kGeneratedFunctionArray};", ""]
+    # The kinds of every catalogue code, in code order: the signature code store keys on them.
+    g.append(f"const std::array<SignatureKinds, {len(signatures)}> kSignatureKindArray = {{{{")
+    none = "{KindForm::Any, 0}"
+    for params, result in signatures:
+        refs = [kind_ref(p, layouts) for p in params] + [none] * (5 - len(params))
+        g.append(f"    {{{len(params)}, {{{', '.join(refs)}}}, {kind_ref(result, layouts)}}},")
+    g += ["}};", "const std::span<const SignatureKinds> kSignatureKinds{kSignatureKindArray};", "", ns_close]
     write_if_changed(os.path.join(out_dir, "compiled_methods_generated.cpp"), "\n".join(g))
 
 

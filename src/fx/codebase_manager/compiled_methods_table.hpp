@@ -45,9 +45,18 @@ struct GeneratedFunction {  // ascending UID; its methods are rows [first_method
     std::uint32_t method_count;
 };
 
+// The parameter kinds (call order, `arity` of them) and the result kind of one signature code.
+struct SignatureKinds {
+    std::uint8_t arity;
+    KindRef params[5];
+    KindRef result;
+};
+
 extern const std::span<const GeneratedMethodRow> kGeneratedMethodRows;
 extern const std::span<const GeneratedParameter> kGeneratedParameters;
 extern const std::span<const GeneratedMethodSpec> kGeneratedMethodSpecs;
 extern const std::span<const GeneratedFunction> kGeneratedFunctions;
+// Indexed by signature code, 0 to kMethodSignatureCount - 1.
+extern const std::span<const SignatureKinds> kSignatureKinds;
 
 }  // namespace qel::fx::codebase_manager

@@ -107,6 +107,8 @@ std::string printed_key(const layout_types::EntitySnapshot_& key) {
 
 }  // namespace
 
+Any0_ kind_type(KindRef kind) { return type_value(kind); }
+
 std::uint64_t function_spec_revision() noexcept { return g_revision.load(std::memory_order_acquire); }
 
 dbms::DictDatabase& function_specification_store() {

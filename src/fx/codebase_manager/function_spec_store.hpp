@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fx/codebase_manager/compiled_methods_table.hpp"
 #include "fx/dbms/dict_database.hpp"
 #include "layout_types/any0.hpp"
 
@@ -35,6 +36,9 @@ std::optional<std::vector<std::uint8_t>> function_spec_bytes(const std::array<st
 void merge_into_function_spec_store(const layout_types::Dict_& other);
 // One pair, then the revision; a refusal panics "Failed to insert a legacy function specification".
 void insert_into_function_spec_store(const layout_types::EntitySnapshot_& key, const layout_types::Any0_& value);
+
+// The type value a kind is stored as: `Any`, a named union constant or one layout type.
+layout_types::Any0_ kind_type(KindRef kind);
 
 // The key of a function: header 34, the token of "FunctionDefinition", the 22-byte UID.
 std::array<std::uint8_t, 28> function_key(const std::array<std::uint8_t, 22>& uid);
