@@ -23,9 +23,13 @@ EvaluatorEntries defaults() {
     e.specialize_lambda_entity = [](const lt::Entity_&) -> std::expected<lt::Entity_, std::string> {
         return std::unexpected(std::string("not yet implemented: specialize_lambda_entity"));
     };
-    e.evaluate_simple_qel_method_with_input_policy =
-        [](const lt::Entity_&, const lt::Array_&, const lt::Dict_&, InputPolicy) -> std::expected<lt::Any0_, ErrorValue> {
-        panic("not yet implemented: evaluate_simple_qel_method_with_input_policy");
+    e.evaluate_simple_qel_method_with_input_policy = [](const lt::Entity_& method, const lt::Array_& args,
+                                                        const lt::Dict_& kwargs,
+                                                        InputPolicy policy) -> std::expected<lt::Any0_, ErrorValue> {
+        namespace ee = various::expression_evaluator;
+        return ee::evaluate_simple_qel_method_with_input_policy(
+            method, args, kwargs,
+            policy == InputPolicy::Validate ? ee::MethodInputPolicy::Validate : ee::MethodInputPolicy::Prevalidated);
     };
     e.callable_arguments_are_complete = &various::expression_evaluator::callable_arguments_are_complete;
     e.callable_arguments_complete_after_pipeline_arg =

@@ -2,7 +2,9 @@
 // The evaluator's steps that live in their own files: format strings, comprehensions and the
 // preparation of a pipe's right side as a pipeline stage.
 #include <expected>
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +68,29 @@ std::expected<ExpressionBindings, lt::Any0_> prepare_callable_bindings(std::stri
                                                                        const lt::Entity_& entity,
                                                                        const lt::Array_& args,
                                                                        const lt::Dict_& kwargs);
+
+// How a statement block ended: with a returned value, by running to its end, or with a break or
+// continue that no loop has consumed yet.
+struct BlockOutcome {
+    enum class Kind : std::uint8_t { Return, Completed, Break, Continue };
+    Kind kind;
+    std::optional<lt::Any0_> value;  // the returned value
+};
+std::expected<BlockOutcome, std::string> evaluate_block(const lt::Array_& statements,
+                                                        const ExpressionBindings& bindings);
+
+// A match pattern's captures, one entry per name (a later capture of a name replaces the earlier).
+using Captures = std::vector<std::pair<std::string, lt::Any0_>>;
+// No value: the subject does not fit the pattern.
+using PatternMatch = std::expected<std::optional<Captures>, std::string>;
+PatternMatch match_semantic_pattern(const lt::Entity_& pattern, const lt::Any0_& subject,
+                                    const ExpressionBindings& bindings);
+
+// Runs a simple method's body; the settled returned value or an error value.
+enum class MethodInputPolicy : std::uint8_t { Validate, Prevalidated };
+std::expected<lt::Any0_, lt::Any0_> evaluate_simple_qel_method_with_input_policy(const lt::Entity_& method,
+                                                                                 const lt::Array_& args,
+                                                                                 const lt::Dict_& kwargs,
+                                                                                 MethodInputPolicy policy);
 
 }  // namespace qel::various::expression_evaluator
