@@ -1,7 +1,6 @@
 // The forms of the notation whose readers are still to come: QelOp names and calls, field QelOps,
 // Z expressions, lambdas, simple methods and function literals; entity, relation, error and
-// effect types and values, transaction and database handles; the data, String and value-hash
-// constructors. The atom already chooses them in their place, so a text using one fails here
+// effect types and values, transaction and database handles. The atom already chooses them in their place, so a text using one fails here
 // rather than being read as some other form.
 #include "qel_functions/nuv/parser.hpp"
 
@@ -24,8 +23,5 @@ Parsed Parser::error_type() { return pending(); }
 Parsed Parser::fx_value() { return pending(); }
 Parsed Parser::tx_value() { return pending(); }
 Parsed Parser::database_value(std::string_view) { return pending(); }
-Parsed Parser::data_constructor(std::string_view) { return pending(); }
-Parsed Parser::string_constructor() { return pending(); }
-Parsed Parser::qel_value_hash_constructor() { return pending(); }
 
 }  // namespace qel::qel_functions::nuv
