@@ -68,3 +68,57 @@ def test_fields_merge():
     same = op(UNIONIZE)(graph_schema(0, refined(TOK_A, 0, 1, field(1, "x", qel.Int64))),
                         graph_schema(0, refined(TOK_A, 0, 1, field(1, "x", qel.Int64))))
     assert b(same) == b(graph_schema(0, refined(TOK_A, 0, 1, field(1, "x", qel.Int64))))
+
+
+IS_A = "a59d77c2b87bf669e4c6"
+P = qel.EntityType_("7f7e33d836")
+TOK_P = bytes.fromhex("7f7e33d836")
+FRIEND = qel.RelationType_("friend_of")
+
+
+def uid(n):
+    return qel.EntityUid_(P, "🍃-" + f"{n:02x}" * 10)
+
+
+def friends(tag):
+    """uid 1 -> uid 2, and uid 1 -> a text; the text keeps each graph's hash its own."""
+    return qel.Graph1_([qel.RelationInstance_(FRIEND, uid(1), uid(2)), qel.RelationInstance_(FRIEND, uid(1), tag)])
+
+
+def person(open_, uid_spec, fields=b""):
+    return v(refined(TOK_P, open_, uid_spec, fields))
+
+
+@pytest.mark.parametrize("schema, expected", [
+    (graph_schema(1), True),                                   # open: unlisted types pass
+    (graph_schema(0), False),                                  # closed: they do not
+    (graph_schema(0, bare(TOK_P)), False),                     # a bare entry admits no fields
+    (graph_schema(0, refined(TOK_P, 1, 1)), True),
+    (graph_schema(0, refined(TOK_P, 0, 2, field(3, "friend_of", op("3dba5fe8e50c2e1b0988")(P, qel.String)))), True),
+    (graph_schema(0, refined(TOK_P, 0, 3, field(3, "friend_of", op("3dba5fe8e50c2e1b0988")(P, qel.String)))), False),
+    (graph_schema(0, refined(TOK_P, 0, 1, field(3, "friend_of", P))), False),   # the text is no P
+    (graph_schema(0, refined(TOK_P, 0, 1, field(1, "friend_of", P))), False),   # two ends for one value
+])
+def test_graph_against_graph_schemas(schema, expected):
+    assert bool(op(IS_A)(friends("graph-schemas"), schema)) is expected
+
+
+def test_graph_schema_edges():
+    empty = qel.Graph1_([])
+    assert bool(op(IS_A)(empty, graph_schema(0, bare(TOK_A)))) is True
+    assert bool(op(IS_A)(5, graph_schema(1))) is False
+    # An entity is first made into a graph by the graph update, which is not built yet.
+    with pytest.raises(qel.PanicException, match="not yet implemented"):
+        op(IS_A)(uid(1), graph_schema(1))
+
+
+def test_graph_reference_against_entity_schemas():
+    g = friends("graph-refs")
+    g.add_to_graph_store()
+    a, b_ = g[uid(1)], g[uid(2)]
+    both = op("3dba5fe8e50c2e1b0988")(P, qel.String)
+    assert bool(op(IS_A)(a, person(0, 2, field(3, "friend_of", both)))) is True
+    assert bool(op(IS_A)(a, person(0, 2))) is False       # closed, and a has friends
+    assert bool(op(IS_A)(b_, person(0, 2))) is True
+    assert bool(op(IS_A)(b_, person(0, 3))) is False      # b carries a UID
+    assert bool(op(IS_A)(a, person(0, 1, field(2, "friend_of", P)))) is False

@@ -13,6 +13,7 @@
 #include "layout_types/container_walkers.hpp"
 #include "layout_types/entity_fields.hpp"
 #include "layout_types/header_codes.hpp"
+#include "qel_functions/types/graph_is_a.hpp"
 #include "qel_functions/types/primary_type.hpp"
 #include "various/pending_services.hpp"
 
@@ -368,7 +369,8 @@ bool is_a(const Any0_& value, const Any0_& type) {
                 const std::uint8_t* block = referenced_block(value, graph, "EntityType");
                 if (!block || (block[0] != 110 && block[0] != 33) || std::memcmp(block + 1, t.data() + 2, 5) != 0)
                     return false;
-                panic("not yet implemented: is_a of a graph node against an entity schema");
+                const std::uint64_t offset = static_cast<std::uint64_t>(block - graph->buffer.data());
+                return graph_node_is_a_entity_schema(layout_types::GRef{graph->buffer.data(), offset}, t.data());
             }
             if (value.variant() == Any0Variant::GraphRef2) {
                 const std::uint8_t* token = graph_ref2_token(value);
@@ -386,8 +388,10 @@ bool is_a(const Any0_& value, const Any0_& type) {
         }
         case Any0Variant::RefinedGraphType: {
             // Only a Graph1 graph, or an entity made into one, can pass a graph schema.
-            if (value.variant() != Any0Variant::Graph1 && !value.narrow<layout_types::Entity_>()) return false;
-            panic("not yet implemented: is_a of a graph against a graph schema");
+            if (value.variant() == Any0Variant::Graph1) return graph1_matches_refined_type(value.to_bytes().data(), type);
+            // An entity is tested as the graph that the graph update builds from it alone.
+            if (value.narrow<layout_types::Entity_>()) panic("not yet implemented: update_graph");
+            return false;
         }
         case Any0Variant::ZExpression:
             panic("not yet implemented: is_a for the type " + layout_types::debug_form(type));
