@@ -122,3 +122,22 @@ def test_graph_reference_against_entity_schemas():
     assert bool(op(IS_A)(b_, person(0, 2))) is True
     assert bool(op(IS_A)(b_, person(0, 3))) is False      # b carries a UID
     assert bool(op(IS_A)(a, person(0, 1, field(2, "friend_of", P)))) is False
+
+
+INFER = "3f1238eed47bb566968b"
+
+
+def test_inferred_graph_schemas():
+    assert b(op(INFER)([]))[:3] == bytes([66, 12, 0])      # closed, no entries
+    friend_types = op("3dba5fe8e50c2e1b0988")(P, qel.String)
+    # uid 1 has two friends (a P and a text): a set-valued field; uid 2 has none.
+    got = op(INFER)(friends("inferred"))
+    assert b(got) == b(graph_schema(0, refined(TOK_P, 0, 2, field(3, "friend_of", friend_types)))), repr(got)
+    # One entity made into a graph on its own: no relations, so the bare type.
+    assert b(op(INFER)(uid(3))) == b(graph_schema(0, bare(TOK_P)))
+    # Two instances with one friend each and one without any (and without UID): the field turns
+    # optional, its type goes through the type union, the identity is left unconstrained.
+    chain = qel.Graph1_([qel.RelationInstance_(FRIEND, uid(1), uid(2)), qel.RelationInstance_(FRIEND, uid(2), P())])
+    got = op(INFER)(chain)
+    twice = op("3dba5fe8e50c2e1b0988")(P, P)
+    assert b(got) == b(graph_schema(0, refined(TOK_P, 0, 1, field(2, "friend_of", twice)))), repr(got)
