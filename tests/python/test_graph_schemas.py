@@ -141,3 +141,17 @@ def test_inferred_graph_schemas():
     got = op(INFER)(chain)
     twice = op("3dba5fe8e50c2e1b0988")(P, P)
     assert b(got) == b(graph_schema(0, refined(TOK_P, 0, 1, field(2, "friend_of", twice)))), repr(got)
+
+
+INFER_SCHEMA = "1dfa133eda9eb82a3363"
+
+
+def test_deprecated_inference_keeps_edge_order_and_warns(capfd):
+    g = qel.Graph1_([qel.RelationInstance_(FRIEND, uid(1), "older"), qel.RelationInstance_(FRIEND, uid(1), uid(2))])
+    old = op(INFER_SCHEMA)(g)
+    assert "⚠️  Deprecation warning: `infer_schema` is deprecated; use `infer_graph_schema` instead.\n" in capfd.readouterr().err
+    text_first = refined(TOK_P, 0, 2, field(3, "friend_of", op("3dba5fe8e50c2e1b0988")(qel.String, P)))
+    assert text_first in b(old)
+    # The current inference orders a field's member types by their encodings instead.
+    assert b(op(INFER)(g)) == b(graph_schema(0, refined(TOK_P, 0, 2, field(3, "friend_of",
+                                                                         op("3dba5fe8e50c2e1b0988")(P, qel.String)))))

@@ -3,6 +3,7 @@
 // and the fields of all instances of a type are merged.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,7 +102,7 @@ struct Record {
 
 // The groups of one entity node: one per relation type, in the order of the relation types'
 // encodings.
-std::vector<FieldConstraints> groups_of(const GRef& node) {
+std::vector<FieldConstraints> groups_of(const GRef& node, bool by_relation_only) {
     struct Pair {
         RelationKey relation;
         std::vector<std::uint8_t> target_bytes;
@@ -116,9 +117,10 @@ std::vector<FieldConstraints> groups_of(const GRef& node) {
         p.target_bytes = bytes_of(p.target);
         pairs.push_back(std::move(p));
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    // The older inference keeps a relation type's pairs in edge-list order.
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
         if (a.relation != b.relation) return a.relation < b.relation;
-        return a.target_bytes < b.target_bytes;
+        return !by_relation_only && a.target_bytes < b.target_bytes;
     });
     std::vector<FieldConstraints> out;
     for (std::size_t i = 0; i < pairs.size();) {
@@ -134,10 +136,10 @@ std::vector<FieldConstraints> groups_of(const GRef& node) {
     return out;
 }
 
-void accumulate(std::vector<Record>& records, const GRef& node) {
+void accumulate(std::vector<Record>& records, const GRef& node, bool by_relation_only) {
     const std::uint8_t* token = node.graph + node.offset + 1;
     const bool uid = node.code() == 33;
-    const auto groups = groups_of(node);
+    const auto groups = groups_of(node, by_relation_only);
     Record* record = nullptr;
     for (auto& r : records)
         if (std::memcmp(r.token.data(), token, 5) == 0) record = &r;
@@ -210,20 +212,40 @@ Any0_ entry_of(const Record& r) {
     return Any0_::from(*schema);
 }
 
-}  // namespace
-
-lt::RefinedGraphType_ infer_graph_schema(const std::uint8_t* graph) {
+std::vector<Any0_> inferred_entries(const std::uint8_t* graph, bool by_relation_only) {
     std::vector<Record> records;
     for (lt::Offset offset = 41; graph[offset] != 0; offset += lt::block_size(graph, offset))
-        if (is_entity_atom(graph[offset])) accumulate(records, GRef{graph, offset});
+        if (is_entity_atom(graph[offset])) accumulate(records, GRef{graph, offset}, by_relation_only);
     std::vector<std::pair<std::string, const Record*>> named;
     for (const auto& r : records) named.emplace_back(sort_name(r.token), &r);
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Any0_> entries;
     for (const auto& [name, r] : named) entries.push_back(entry_of(*r));
+    return entries;
+}
+
+}  // namespace
+
+lt::RefinedGraphType_ infer_graph_schema(const std::uint8_t* graph) {
+    const auto entries = inferred_entries(graph, false);
     auto schema = lt::RefinedGraphType_::new_(0, entries);
     if (!schema) panic("inferred schemas must form a valid Graph schema: " + kit::debug_str(schema.error()));
     return *schema;
+}
+
+// The older form: the entries as a plain set, and a warning on every call.
+lt::Set_ infer_schema(const std::uint8_t* graph) {
+    const auto entries = inferred_entries(graph, true);
+    auto set = mem::SetMut(mem::Shelf::Default);
+    for (const auto& e : entries) set = std::move(set).insert(e);
+    return std::move(set).freeze();
+}
+
+void warn_infer_schema_deprecated() {
+    static constexpr std::string_view kLine =
+        "\u26a0\ufe0f  Deprecation warning: `infer_schema` is deprecated; use `infer_graph_schema` instead.\n";
+    std::fwrite(kLine.data(), 1, kLine.size(), stderr);
+    std::fflush(stderr);
 }
 
 lt::RefinedGraphType_ infer_graph_schema_of_values(std::span<const Any0_> values, const char* refusal) {
@@ -294,4 +316,16 @@ QEL_COMPILED_METHOD(infer_graph_schema, 3f1238eed47bb566968b, e55a334ca2f1026a00
 QEL_COMPILED_METHOD(infer_graph_schema, 3f1238eed47bb566968b, 10c23931f8f4746b3d27, RefinedGraphType_,
                     (EntitySnapshot_, data_flow_arg)) {
     return of_entity(qel::layout_types::Any0_::from(data_flow_arg));
+}
+
+QEL_COMPILED_METHOD(infer_schema, 1dfa133eda9eb82a3363, 2cc4c17fcbf55628a933, Set_, (Graph1_, g)) {
+    qt::warn_infer_schema_deprecated();
+    const auto value = qel::layout_types::Any0_::from(g);
+    return qt::infer_schema(value.to_bytes().data());
+}
+
+QEL_COMPILED_METHOD(infer_schema, 1dfa133eda9eb82a3363, e647c7a59b14c0518ccf, Set_, (RODezivDatabaseState_, g)) {
+    qt::warn_infer_schema_deprecated();
+    (void)g;
+    qel::panic("not yet implemented: infer_rodeziv_schema");
 }
