@@ -1,3 +1,7 @@
+import os
+import subprocess
+import sys
+
 import pytest
 
 import qel
@@ -155,3 +159,50 @@ def test_deprecated_inference_keeps_edge_order_and_warns(capfd):
     # The current inference orders a field's member types by their encodings instead.
     assert b(op(INFER)(g)) == b(graph_schema(0, refined(TOK_P, 0, 2, field(3, "friend_of",
                                                                          op("3dba5fe8e50c2e1b0988")(P, qel.String)))))
+
+
+EXPLAIN = "f0f02bacc331bdbb0732"
+
+EXPLAIN_SCRIPT = r'''
+import qel
+b = qel.as_bytes_for_real_no_shenanigans
+v = qel.bytes_to_qel_value_
+op = lambda h: qel.QelOpEmptyUID_('🧊-' + h + '-547665765756754367657671')
+P = qel.EntityType_("7f7e33d836")
+F = qel.RelationType_("friend_of")
+uid = lambda n: qel.EntityUid_(P, "🍃-" + f"{n:02x}" * 10)
+g = qel.Graph1_([qel.RelationInstance_(F, uid(1), uid(2)), qel.RelationInstance_(F, uid(1), "explained")])
+def field(arity, name, tp):
+    body = bytes([9, arity]) + b(name) + b(tp)
+    return bytes([40, len(body)]) + body
+def person(uid_spec, fields=b""):
+    body = bytes([66, 1]) + bytes.fromhex("7f7e33d836") + bytes([0, uid_spec, 40, len(fields)]) + fields
+    return v(bytes([66, 12, 0, 40, len(body)]) + body)
+def show(report):
+    print(len(report), " || ".join(repr(report[i]).split("(")[0] + ": " + str(report[i].message)
+                                   for i in range(len(report))))
+ex = op("%s")
+show(ex("x", v(bytes([66, 12, 0, 40, 0]))))
+show(ex(g, v(bytes([66, 12, 1, 40, 0]))))
+show(ex(g, v(bytes([66, 12, 0, 40, 0]))))
+show(ex(g, person(3, field(1, "friend_of", P) + field(1, "age", qel.Int64))))
+'''
+
+
+def test_explained_findings():
+    out = subprocess.run([sys.executable, "-c", EXPLAIN_SCRIPT % EXPLAIN], capture_output=True, text=True,
+                         env={**os.environ, "PYTHONPATH": ":".join(sys.path), "QEL_UNKNOWN_ENTITY_TYPE": "generate"})
+    lines = out.stdout.splitlines()
+    assert len(lines) == 4, out.stderr
+    not_graph, accepted, closed, fields = lines
+    assert not_graph.startswith("1 ") and "UnexpectedEntityType" in not_graph
+    assert "is not graph-shaped data; explain_is_a expects a Graph, RODezivDatabaseState, or Entity" in not_graph
+    assert accepted == "0 "
+    assert closed.startswith("1 ") and "is not permitted by this closed graph schema" in closed
+    # Identity, arity (a set where one value is asked), type, and a required field that is absent.
+    assert fields.startswith("4 "), fields
+    for kind in ("UIDConstraintMismatch", "FieldArityMismatch", "FieldTypeMismatch", "MissingRequiredField"):
+        assert kind in fields
+    assert "requires no platonic UID, but the observed entity shape permits a platonic UID" in fields
+    assert "must be required but is unordered_multiary" in fields
+    assert "the field is absent from the observed entity shape" in fields
