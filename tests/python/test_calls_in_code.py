@@ -134,10 +134,51 @@ out.append(t(lambda: Lam([], ET.LambdaFunction(args=[], body=Val(1), unbound_var
 out.append(t(lambda: Lam([], ET.LambdaFunction(args=[], body=Val(1), ns=2))()))
 ''')
     assert out[0] == ("ET.LambdaFunction(\n  args=[ET.Variable(name='a')],\n"
-                      "  body=ET.Add(lhs=ET.Variable(name='a'), rhs=ET.Variable(name='y')),\n"
+                      "  body=ET.Add(lhs=ET.Variable(name='a'), rhs=ET.Value(value=5)),\n"
                       "  ns={'y': 5},\n  unbound_vars=['q']\n)")
     assert out[1] == "ValueError: Error.EvaluationError(what='Lambda has unresolved variable binding(s): [\"q\"]')"
     assert out[2] == "(6, 7)"
     assert out[3] == "ET.LambdaFunction(args=[], body=ET.Value(value=1), ns={}, unbound_vars=[])"
     assert "ET.LambdaFunction.unbound_vars entries must be Strings" in out[4]
     assert "ET.LambdaFunction.ns must be a Dict" in out[5]
+
+
+def test_lambda_bodies_are_specialised_when_made():
+    out = run('''
+body = lambda *a, **kw: t(lambda: Lam(*a, **kw).inner_value()["body"])
+out.append(body([], ET.Add(lhs=V("y"), rhs=Val(1)), ns={"y": 2}))
+out.append(body([], ET.Divide(lhs=Val(1), rhs=Val(0))))
+out.append(body([], ET.FloorDivide(lhs=V("y"), rhs=Val(0)), ns={"y": 2}))
+out.append(body(["x"], ET.Add(lhs=V("x"), rhs=V("y")), ns={"y": 2}))
+out.append(body(["y"], ET.Add(lhs=V("y"), rhs=V("y")), ns={"y": 2}))
+out.append(t(lambda: Lam(["y"], ET.Add(lhs=V("y"), rhs=V("y")), ns={"y": 2})(5)))
+comp = ET.List(elements=[ET.ListComprehension(element=V("i"), generators=[]), V("y"), ET.Add(lhs=Val(1), rhs=Val(2))])
+out.append(body([], comp, ns={"y": 2}))
+out.append(body([], ET.Dot(lhs=V("s"), rhs=Val("upper")), ns={"s": "ab"}))
+out.append(body([], ET.SquareBracket(lhs=V("d"), rhs=Val("k")), ns={"d": {"k": 4}}))
+out.append(body([], ET.LambdaFunction(args=[], body=ET.Add(lhs=V("y"), rhs=Val(1))), ns={"y": 2}))
+out.append(body([], ET.List(elements=[V("y"), ET.UnaryNot(operand=Val(0))]), ns={"y": 2}))
+out.append(body([], ET.FunctionCall(function=Val(ET.Point), args=[], kwargs={"x": V("y")}), ns={"y": 2}))
+out.append(body([], ET.FunctionCall(function=Val(ET.Point), args=[V("y")], kwargs={}), ns={"y": 2}))
+# A malformed lambda is kept as given.
+out.append(t(lambda: qel.Lambda_(ET.LambdaFunction(body=ET.Add(lhs=Val(1), rhs=Val(1)))).inner_value()["body"]))
+out.append(t(lambda: Lam([], ET.Divide(lhs=Val(1), rhs=Val(0)))()))
+''')
+    assert out == [
+        "ET.Value(value=3)",
+        "ET.Divide(lhs=ET.Value(value=1), rhs=ET.Value(value=0))",
+        "ET.FloorDivide(lhs=ET.Value(value=2), rhs=ET.Value(value=0))",
+        "ET.Add(lhs=ET.Variable(name='x'), rhs=ET.Value(value=2))",
+        "ET.Add(lhs=ET.Variable(name='y'), rhs=ET.Variable(name='y'))",
+        "10",
+        "ET.List(\n  elements=[\n    ET.ListComprehension(element=ET.Variable(name='i'), generators=[]),\n"
+        "    ET.Variable(name='y'),\n    ET.Value(value=3)\n  ]\n)",
+        "ET.Dot(lhs=ET.Value(value='ab'), rhs=ET.Value(value='upper'))",
+        "ET.Value(value=4)",
+        "ET.LambdaFunction(\n  args=[],\n  body=ET.Add(lhs=ET.Variable(name='y'), rhs=ET.Value(value=1))\n)",
+        "ET.Value(value=[2, True])",
+        "ET.Value(value=ET.Point(x=2))",
+        "ET.FunctionCall(\n  function=ET.Value(value=ET.Point),\n  args=[ET.Value(value=2)],\n  kwargs={}\n)",
+        "ET.Add(lhs=ET.Value(value=1), rhs=ET.Value(value=1))",
+        "inf",
+    ]

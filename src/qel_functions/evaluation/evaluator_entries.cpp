@@ -20,9 +20,7 @@ EvaluatorEntries defaults() {
         return various::expression_evaluator::evaluate_expression(expression, bindings);
     };
     e.prepare_callable_bindings = &various::expression_evaluator::prepare_callable_bindings;
-    e.specialize_lambda_entity = [](const lt::Entity_&) -> std::expected<lt::Entity_, std::string> {
-        return std::unexpected(std::string("not yet implemented: specialize_lambda_entity"));
-    };
+    e.specialize_lambda_entity = &various::expression_evaluator::specialize_lambda_entity;
     e.evaluate_simple_qel_method_with_input_policy = [](const lt::Entity_& method, const lt::Array_& args,
                                                         const lt::Dict_& kwargs,
                                                         InputPolicy policy) -> std::expected<lt::Any0_, ErrorValue> {

@@ -86,6 +86,9 @@ using PatternMatch = std::expected<std::optional<Captures>, std::string>;
 PatternMatch match_semantic_pattern(const lt::Entity_& pattern, const lt::Any0_& subject,
                                     const ExpressionBindings& bindings);
 
+// The lambda entity with captured names put in place and closed safe subexpressions folded.
+std::expected<lt::Entity_, std::string> specialize_lambda_entity(const lt::Entity_& lambda);
+
 // Runs a simple method's body; the settled returned value or an error value.
 enum class MethodInputPolicy : std::uint8_t { Validate, Prevalidated };
 std::expected<lt::Any0_, lt::Any0_> evaluate_simple_qel_method_with_input_policy(const lt::Entity_& method,
