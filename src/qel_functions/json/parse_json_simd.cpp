@@ -46,6 +46,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t depth_ = 0;
     std::vector<std::uint64_t> hazards_;
+    std::size_t cursor_ = 0;
 
     bool at(char c) const noexcept { return pos_ < s_.size() && s_[pos_] == c; }
     void ws() noexcept {
@@ -172,8 +173,16 @@ private:
         }
     }
 
-    std::size_t hazard_at_or_after(std::size_t offset) const noexcept {
-        return static_cast<std::size_t>(std::lower_bound(hazards_.begin(), hazards_.end(), offset) - hazards_.begin());
+    // Strings are read in text order, so the next hazard is almost always at or just after the
+    // cursor: a few steps from it first, a binary search over the rest only past that.
+    std::size_t hazard_at_or_after(std::size_t offset) noexcept {
+        std::size_t h = cursor_;
+        for (int step = 0; step < 8 && h < hazards_.size() && hazards_[h] < offset; ++step) ++h;
+        if (h < hazards_.size() && hazards_[h] < offset)
+            h = static_cast<std::size_t>(std::lower_bound(hazards_.begin() + static_cast<std::ptrdiff_t>(h), hazards_.end(), offset) -
+                                         hazards_.begin());
+        cursor_ = h;
+        return h;
     }
 
     long hex_quad(std::size_t at) const {
