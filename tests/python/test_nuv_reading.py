@@ -333,7 +333,7 @@ def test_panics_of_the_operations_called_leave_unframed():
 
 
 def test_forms_still_to_come_are_refused_in_their_place():
-    for text in ["first", "F.x", "ET.Person", "Error.E", "QelOp('x')", "Z.x", "Function[Int: first]"]:
+    for text in ["first", "F.x", "ET.Person(name=1)", "Error.Person(1)", "QelOp('x')", "Z.x", "Function[Int: first]"]:
         assert failure(text) == F("not yet implemented")
 
 

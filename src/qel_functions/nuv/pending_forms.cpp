@@ -1,7 +1,6 @@
 // The forms of the notation whose readers are still to come: QelOp names and calls, field QelOps,
-// Z expressions, lambdas, simple methods and function literals; entity, relation, error and
-// effect types and values, transaction and database handles. The atom already chooses them in their place, so a text using one fails here
-// rather than being read as some other form.
+// Z expressions, lambdas, simple methods and function literals. The atom already chooses them in
+// their place, so a text using one fails here rather than being read as some other form.
 #include "qel_functions/nuv/parser.hpp"
 
 namespace qel::qel_functions::nuv {
@@ -16,12 +15,5 @@ Parsed Parser::z_expression() { return pending(); }
 Parsed Parser::named_value(std::string_view) { return pending(); }
 Parsed Parser::represented_callable(std::string_view) { return pending(); }
 Parsed Parser::function_literal() { return pending(); }
-Parsed Parser::entity_type_encoding() { return pending(); }
-Parsed Parser::entity_value() { return pending(); }
-Parsed Parser::relation_type() { return pending(); }
-Parsed Parser::error_type() { return pending(); }
-Parsed Parser::fx_value() { return pending(); }
-Parsed Parser::tx_value() { return pending(); }
-Parsed Parser::database_value(std::string_view) { return pending(); }
 
 }  // namespace qel::qel_functions::nuv
