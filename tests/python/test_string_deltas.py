@@ -311,3 +311,115 @@ def test_compose_failures():
         (2, "second string delta input byte count overflows usize"),
         (1, "adjacent retain byte counts overflow usize"),
     ]
+
+
+# ---- line diffs ------------------------------------------------------------------------------
+
+DIFF = op("6cdbcc1a6663a6f71f81")
+EDITS = op("1c70e166e7a32ca1b961")
+FX = qel.FXSymbolType_()
+
+
+def test_diff_string_delta():
+    line = "x" * 100 + "{}" + "y" * 99 + "\n"
+    cases = [
+        ("abc\n", "abc\n", [Rt(byte_count=I(4))]),
+        ("", "", []),
+        ("", "abc", [In(data=b"abc")]),
+        ("abc", "", [Dl(byte_count=I(3))]),
+        # The byte refinement of this pair encodes larger, so the pair stays.
+        ("a\nb\n", "a\nc\n", [Rt(byte_count=I(2)), Dl(byte_count=I(2)), In(data=b"c\n")]),
+        # Here it encodes one byte smaller and is taken, merging with the Retain before it.
+        ("a\nb", "a\nb\n", [Rt(byte_count=I(3)), In(data=b"\n")]),
+        (line.format("A"), line.format("B"),
+         [Rt(byte_count=I(100)), Dl(byte_count=I(1)), In(data=b"B"), Rt(byte_count=I(100))]),
+        # Line endings are part of the line.
+        ("a\r\nb\r\n", "a\nb\n", [Dl(byte_count=I(6)), In(data=b"a\nb\n")]),
+    ]
+    for s1, s2, expected in cases:
+        assert b(DIFF(s1, s2)) == b(expected), (s1, s2, DIFF(s1, s2))
+
+
+def test_diff_string_delta_round_trips_through_apply():
+    rng = random.Random(3)
+    words = ["alpha\n", "beta\n", "  gamma\n", "\n", "délta\n", "x" * 40 + "\n", "end"]
+    for _ in range(150):
+        s1 = "".join(rng.choice(words) for _ in range(rng.randrange(12)))
+        s2 = "".join(rng.choice(words) for _ in range(rng.randrange(12)))
+        if rng.random() < 0.5 and s1:
+            cut = rng.randrange(len(s1))
+            s2 = s1[:cut] + rng.choice(["Q", "", "\n", "zz"]) + s1[cut + 1:]
+        delta = DIFF(s1, s2)
+        assert str(APPLY(s1, delta)) == s2, (s1, s2, delta)
+        # Already normalized.
+        assert to_ops(NORMALIZE(delta)) == to_ops(delta)
+
+
+def test_byte_refinement_bounds():
+    def pair(n, data):
+        return [Dl(byte_count=I(n)), In(data=data)]
+
+    # A region of 262,145 bytes is never refined; one of 262,144 is.
+    big = "x" * 131072
+    assert b(DIFF(big, big + "y")) == b(pair(131072, (big + "y").encode()))
+    half = "x" * 65536
+    assert to_ops(DIFF(half + "a" + half[1:], half + "b" + half[1:])) == [
+        ("Retain", 65536), ("Delete", 1), ("Insert", b"b"), ("Retain", 65535)]
+    # Over 1,024 bytes, only when the common ends cover a quarter of the longer side.
+    alike, unlike = ("a" * 200 + "b" * 312, "a" * 200 + "c" * 313), ("a" * 100 + "b" * 412, "a" * 100 + "c" * 413)
+    assert to_ops(DIFF(*alike)) == [("Retain", 200), ("Delete", 312), ("Insert", b"c" * 313)]
+    assert to_ops(DIFF(*unlike)) == [("Delete", 512), ("Insert", unlike[1].encode())]
+    # Data of 256 bytes and more is written in the long form.
+    assert b(DIFF(*unlike))[-513 - 9:-513] == bytes([22]) + (513).to_bytes(8, "little")
+    # A large region whose middle differs throughout: the byte diff must stay cheap (its cost is
+    # bounded), and whatever it gives must still be a correct delta.
+    rng = random.Random(1)
+    ends = "e" * 32768
+    s1 = ends + "".join(rng.choice("abcdefgh") for _ in range(60000)) + ends
+    s2 = ends + "".join(rng.choice("abcdefgh") for _ in range(60000)) + ends
+    assert str(APPLY(s1, DIFF(s1, s2))) == s2
+
+
+def test_more_than_64_replaced_regions_are_left_as_lines():
+    def texts(regions):
+        s1 = "".join(f"keep {i}\n" + "x" * 100 + "A" + "y" * 99 + "\n" for i in range(regions))
+        return s1, s1.replace("A", "B")
+
+    refined = to_ops(DIFF(*texts(64)))
+    assert sum(k == "Insert" and x == b"B" for k, x in refined) == 64
+    unrefined = to_ops(DIFF(*texts(65)))
+    assert sum(k == "Delete" and x == 201 for k, x in unrefined) == 65
+    for n in (64, 65):
+        s1, s2 = texts(n)
+        assert str(APPLY(s1, DIFF(s1, s2))) == s2
+
+
+def test_diff_text_edits():
+    cases = [
+        ("a\nb", "a\nb", []),
+        ("a", "", [FX.InsertText(after_line=U(0), what="a")]),
+        ("", "a", [FX.DeleteText(start_line=U(1), end_line=U(1))]),
+        ("a\nX\nc", "a\nb\nc", [FX.ReplaceText(start_line=U(2), end_line=U(2), replace_with="X")]),
+        ("a\nb\nc", "a\nc", [FX.InsertText(after_line=U(1), what="b")]),
+        ("x\ny", "p\nq\nr", [FX.ReplaceText(start_line=U(1), end_line=U(3), replace_with="x\ny")]),
+        # Several regions: line numbers count the second text's lines.
+        ("1\nN\n3\n4\nM\nO", "1\n2\n3\n4\n5", [
+            FX.ReplaceText(start_line=U(2), end_line=U(2), replace_with="N"),
+            FX.ReplaceText(start_line=U(5), end_line=U(5), replace_with="M\nO")]),
+        ("a\nb", "a\nb\nc\nd", [FX.DeleteText(start_line=U(3), end_line=U(4))]),
+    ]
+    for s1, s2, expected in cases:
+        assert b(EDITS(s1, s2)) == b(expected), (s1, s2, EDITS(s1, s2))
+        assert b(EDITS([s1, s2])) == b(expected)
+
+
+def test_diff_text_edits_refuses_anything_but_two_strings():
+    for texts, message in [
+        (["a"], "Expected two strings"),
+        ([], "Expected two strings"),
+        (["a", 1], "Expected two strings"),
+        ([1, "a"], "Expected two strings"),
+        (["a", "b", "c"], "Expected only two strings, but got more"),
+    ]:
+        with pytest.raises(qel.PanicException, match=f"^{message}$"):
+            EDITS(texts)

@@ -167,6 +167,25 @@ Array_ build_delta(const std::vector<DeltaOp>& ops) { return write_ops<std::uint
 
 Array_ build_diff_delta(const std::vector<DeltaOp>& ops) { return write_ops<std::int64_t>(ops, true); }
 
+std::uint64_t encoded_diff_delta_size(const std::vector<DeltaOp>& ops) {
+    // A container's header is a code and a one-byte length up to 255 payload bytes, else a code
+    // and eight length bytes; an entity is its header, its token and its fields dict.
+    const auto container = [](std::uint64_t payload) { return payload + (payload <= 255 ? 2 : 9); };
+    constexpr std::uint64_t kEntityHead = 1 + 5;
+    constexpr std::uint64_t kCountField = (2 + 10) + (1 + 8);  // "byte_count", an Int64
+    std::uint64_t payload = 0;
+    for (const DeltaOp& op : ops) {
+        if (const auto* ins = std::get_if<Insert>(&op)) {
+            const std::uint64_t n = ins->data.size();
+            const std::uint64_t data = n < 256 ? 2 + n : 9 + n;
+            payload += kEntityHead + container((2 + 4) + data);
+        } else {
+            payload += kEntityHead + container(kCountField);
+        }
+    }
+    return container(payload);
+}
+
 std::optional<std::string> utf8_error_text(std::span<const std::uint8_t> s) {
     const std::size_t n = s.size();
     std::size_t i = 0;

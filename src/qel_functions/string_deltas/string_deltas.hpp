@@ -5,6 +5,8 @@
 // failure as the "ValueError" value with "operation_index" and "what".
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -64,7 +66,10 @@ Array_ build_delta(const std::vector<DeltaOp>& ops);
 // The line diff's form: counts as Int64, data short under 256 bytes and long from 256 on.
 Array_ build_diff_delta(const std::vector<DeltaOp>& ops);
 
-// Rust's `str::from_utf8` description of the first bad sequence, or none when `bytes` is
+// The exact size of `ops` written by `build_diff_delta`, computed without writing it.
+std::uint64_t encoded_diff_delta_size(const std::vector<DeltaOp>& ops);
+
+// The standard description of the first bad UTF-8 sequence, or none when `bytes` is
 // well-formed UTF-8.
 std::optional<std::string> utf8_error_text(std::span<const std::uint8_t> bytes);
 
