@@ -9,6 +9,7 @@
 #include "kit/panic.hpp"
 #include "layout_types/array_iterators.hpp"
 #include "qel_functions/operation_arguments.hpp"
+#include "qel_functions/sequences/sliding.hpp"
 #include "various/memory/builders.hpp"
 
 namespace {
@@ -21,7 +22,10 @@ mem::ArrayMut_ append_window(mem::ArrayMut_ builder, const std::deque<Any0_>& wi
     return std::move(builder).append(std::vector<Any0_>(window.begin(), window.end()));
 }
 
-qel::layout_types::Array_ sliding(const qel::layout_types::Array_& v, std::int64_t w, std::int64_t s) {
+}  // namespace
+
+qel::layout_types::Array_ qel::qel_functions::sequences::sliding(const qel::layout_types::Array_& v, std::int64_t w,
+                                                                 std::int64_t s) {
     if (w < 1 || s < 1) qel::panic("`sliding` requires positive window and step sizes.");
     auto builder = mem::ArrayMut(mem::Shelf::Default);
     ArrayIterator it = v.into_iter();
@@ -62,12 +66,10 @@ qel::layout_types::Array_ sliding(const qel::layout_types::Array_& v, std::int64
     return std::move(builder).freeze();
 }
 
-}  // namespace
-
 QEL_COMPILED_METHOD(sliding, 71055b0f7b673443b9a4, 34b63efc8b1739e289ea, Array_, (Array_, data_flow_arg), (Int_, window_size),
                     (Int_, step_size)) {
-    return sliding(data_flow_arg, qel::qel_functions::signed_64(window_size), qel::qel_functions::signed_64(step_size));
+    return qel::qel_functions::sequences::sliding(data_flow_arg, qel::qel_functions::signed_64(window_size), qel::qel_functions::signed_64(step_size));
 }
 QEL_COMPILED_METHOD(sliding, 71055b0f7b673443b9a4, c3cf781f146ea37031a6, Array_, (Array_, data_flow_arg), (Int_, window_size)) {
-    return sliding(data_flow_arg, qel::qel_functions::signed_64(window_size), 1);
+    return qel::qel_functions::sequences::sliding(data_flow_arg, qel::qel_functions::signed_64(window_size), 1);
 }
