@@ -36,4 +36,14 @@ layout_types::Array_ iterate(const layout_types::Any0_& x, const layout_types::Q
 // f called once with the 1 to 6 elements as its arguments.
 layout_types::Any0_ unpack(const layout_types::Array_& a, const layout_types::QelOp_& f);
 
+// [key, members] per distinct key (semantic equality), in order of first appearance.
+layout_types::Array_ group_by(const layout_types::Array_& a, const layout_types::QelOp_& key_function);
+// The elements stably ordered by their keys, ascending or (reverse) descending.
+layout_types::Array_ sort_by(const layout_types::Array_& a, const layout_types::QelOp_& f, bool reverse);
+
+// The trace [[event, new state], ...] of the state machine given by the two-level rules, or the
+// "NoMatchingEventType" error value when a selected state rule has no rule for an event.
+layout_types::Any0_ match_events(const layout_types::Array_& events, const layout_types::Dict_& rules,
+                                 const layout_types::Any0_& initial_state);
+
 }  // namespace qel::qel_functions::evaluation
