@@ -66,8 +66,9 @@ def test_a_symbolic_argument_defers_the_call(args, kwargs):
 
 def test_the_func_operation_is_never_deferred():
     func = "🧊-eeeeeeeeeeeeeeeeeeee-547665765756754367657671"
-    with pytest.raises(ValueError, match="Function specification with uid"):
-        qel.qelop_empty_uid_call_method(op_of(func), [qel.SymbolicExpression_._new_variable("x")], {})
+    # A symbolic argument would defer any other op; func runs and wraps it.
+    out = qel.qelop_empty_uid_call_method(op_of(func), [qel.SymbolicExpression_._new_variable("x")], {})
+    assert isinstance(out, qel.QelOpSymbolic_)
 
 
 @pytest.mark.parametrize("v, vals, flags, expected", [
