@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layout_types/any0.hpp"
+#include "kit/utf8.hpp"
 
 namespace qel::qel_functions::json::detail {
 
@@ -19,7 +20,7 @@ layout_types::Any0_ string_value(std::string_view text);
 layout_types::Any0_ build_array(const std::vector<layout_types::Any0_>& elements);
 layout_types::Any0_ build_dict(const std::vector<std::pair<layout_types::Any0_, layout_types::Any0_>>& members);
 
-void append_utf8(std::string& out, char32_t cp);
+using qel::kit::append_utf8;
 int hex_digit(unsigned char c) noexcept;
 bool is_json_space(unsigned char c) noexcept;
 // Decimal text to binary64, correctly rounded; overflow gives an infinity, underflow a zero.

@@ -8,6 +8,7 @@
 #include "qel_functions/nuv/parser.hpp"
 #include "various/memory/builders.hpp"
 #include "various/utf8.hpp"
+#include "kit/utf8.hpp"
 
 namespace qel::qel_functions::nuv {
 
@@ -33,23 +34,7 @@ bool all_ascii(std::string_view s) noexcept {
     return true;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
+using qel::kit::append_utf8;
 
 // The length of the character starting at `i` (one byte for anything that is not a UTF-8 lead).
 std::size_t char_length(std::string_view s, std::size_t i) noexcept {

@@ -13,6 +13,7 @@
 #include "fx/codebase_manager/compiled_method.hpp"
 #include "kit/panic.hpp"
 #include "qel_functions/strings/case_styles.hpp"
+#include "kit/utf8.hpp"
 
 namespace {
 
@@ -78,12 +79,7 @@ String_ wrapped(std::string_view opening, std::string_view text) {
     return String_::new_(out);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    char buf[4];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(buf), n, static_cast<UChar32>(c));
-    out.append(buf, static_cast<std::size_t>(n));
-}
+using qel::kit::append_utf8;
 
 struct Exception {
     char from;

@@ -11,6 +11,7 @@
 #include "layout_types/bytes_short.hpp"
 #include "various/memory/writable.hpp"
 #include "various/utf8.hpp"
+#include "kit/utf8.hpp"
 
 namespace {
 
@@ -28,23 +29,7 @@ String_ hex_text(ValueBytes bytes) {
     return String_::new_(out);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
+using qel::kit::append_utf8;
 
 constexpr std::string_view kMethodPrefix = "qel_method_";
 constexpr std::string_view kMethodSuffix = "_547665765756";
