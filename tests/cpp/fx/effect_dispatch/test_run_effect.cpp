@@ -109,7 +109,7 @@ TEST(FxHandlerTable, EveryEntryHasItsBuiltInTokenAndOnlyAnExactMatchSelectsIt) {
         built += e.state == FxEntryState::Built;
     }
     EXPECT_EQ(not_implemented, 28u);
-    EXPECT_EQ(built, 57u);
+    EXPECT_EQ(built, 61u);
     // The runtime statistics report names entity types no local store knows: a parent would fix them.
     type_store_manager::install_encoding_resolver(&any_name_resolver);
     for (const auto& e : entries) {
