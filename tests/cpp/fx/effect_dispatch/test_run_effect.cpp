@@ -172,7 +172,7 @@ TEST(FxHandlerTable, RenamedEntriesReachTheirHandlersAndDeclaredOnesDoNot) {
             if (e.name == name) return static_cast<int>(e.state);
         return -1;
     };
-    EXPECT_EQ(state_of("InstallMethod"), static_cast<int>(FxEntryState::Pending));
+    EXPECT_EQ(state_of("AddSecret"), static_cast<int>(FxEntryState::Pending));
     EXPECT_EQ(state_of("InstallQelMethod"), static_cast<int>(FxEntryState::NotYetImplemented));
     EXPECT_EQ(state_of("Sleep"), static_cast<int>(FxEntryState::Built));
     EXPECT_EQ(state_of("NoSuchEffectXyz"), -1);
