@@ -17,7 +17,7 @@ namespace lt = layout_types;
 namespace {
 
 std::pair<std::uint8_t, std::uint8_t> family_and_code(const lt::LayoutTypeHeader2Byte_& tp) {
-    const auto t = Any0_::from(tp).to_bytes();
+    const auto t = tp.to_bytes();
     return {t[2], t[3]};
 }
 
