@@ -21,7 +21,7 @@ mem::DictMut_ kept_pairs(mem::DictMut_ out, const Dict_& d) {
 
 template <class Entity>
 Entity without_empty_plural_fields(const Entity& ent) {
-    const ValueBytes stored = Any0_::from(ent).to_bytes();
+    const ValueBytes stored = ent.to_bytes();
     const Dict_ fields = qe::stored_fields(stored);
     return *qe::write_entity(qe::stored_head(stored), [&](mem::DictMut_ d) { return kept_pairs(std::move(d), fields); })
                 .template as<Entity>();

@@ -54,7 +54,7 @@ Entity_ as_entity(const EntityUidFields_& k) { return *Any0_::from(k).narrow<Ent
 
 // The key entity's bare reference: header 33, its type token and its UID, without the fields.
 Any0_ key_reference(const EntityUidFields_& key) {
-    const auto enc = Any0_::from(key).to_bytes();
+    const auto enc = key.to_bytes();
     std::array<std::uint8_t, 16> ref{};
     ref[0] = 33;
     std::memcpy(ref.data() + 1, enc.data() + 1, 15);
@@ -111,7 +111,7 @@ Any0_ aes_decrypt(const Entity_& encrypted, const EntityUidFields_& key) {
         if (named_key->variant() != Any0Variant::EntityUid)
             panic("if a key entity is specified inside ET.AesGcnEncryptedValue(key=...), it must be a EntityUid");
         // Only the UIDs are compared: the same key under another entity type still binds.
-        if (uid_of(named_key->to_bytes()) != uid_of(Any0_::from(key).to_bytes()))
+        if (uid_of(named_key->to_bytes()) != uid_of(key.to_bytes()))
             panic("The key specified inside ET.AesGcnEncryptedValue(key=...) must match the key argument of "
                   "aes_decrypt(...) in terms of the key uid.");
     }

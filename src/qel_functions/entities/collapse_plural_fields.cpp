@@ -31,7 +31,7 @@ mem::DictMut_ collapsed(mem::DictMut_ out, const Dict_& fields) {
 
 template <class Entity>
 Entity collapsed_entity(const Entity& ent) {
-    const ValueBytes stored = Any0_::from(ent).to_bytes();
+    const ValueBytes stored = ent.to_bytes();
     const Dict_ fields = qe::stored_fields(stored);
     return *qe::write_entity(qe::rewritten_head(stored), [&](mem::DictMut_ d) { return collapsed(std::move(d), fields); })
                 .template as<Entity>();

@@ -34,7 +34,7 @@ mem::DictMut_ renamed(mem::DictMut_ out, const Dict_& pairs, const Dict_& mappin
 
 template <class Entity>
 Entity renamed_entity(const Entity& ent, const Dict_& mapping) {
-    const ValueBytes stored = Any0_::from(ent).to_bytes();
+    const ValueBytes stored = ent.to_bytes();
     const Dict_ fields = qe::stored_fields(stored);
     return *qe::write_entity(qe::rewritten_head(stored), [&](mem::DictMut_ d) {
                 return renamed(std::move(d), fields, mapping, true);

@@ -34,7 +34,7 @@ bool same_encoding(const Any0_& a, const Any0_& b) {
 }
 
 std::vector<Any0_> entries_of(const layout_types::RefinedGraphType_& g) {
-    const auto bytes = Any0_::from(g).to_bytes();
+    const auto bytes = g.to_bytes();
     const auto array = layout_types::qel_value_from_pointer_no_copy(bytes.data() + 3).narrow<layout_types::Array_>();
     if (!array) panic("RefinedGraphType entity_schemas must be an Array");
     std::vector<Any0_> out;
