@@ -119,7 +119,7 @@ def registrations_in(path):
 
 
 # A stored parameter name that is a C++ keyword is written with one "_" after it in the
-# registration ("default_"); the specification keeps the stored name, which keyword calls use.
+# registration ("default_"); the function specification keeps the stored name, which keyword calls use.
 CPP_KEYWORDS = {"default", "new", "delete", "class", "template", "operator", "this", "union", "namespace",
                 "typename", "register", "explicit", "friend", "virtual", "private", "public", "protected",
                 "switch", "case", "goto", "throw", "try", "catch", "typedef", "sizeof", "and", "or", "not",
